@@ -10,12 +10,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include "coverage_map.h"
-#include "host_design.h"
-#include "host_session.h"
-#include "plan_map.h"
-#include "scene.h"
-#include "scene_sound.h"
+#include "host/base/text_file.h"
+#include "host/designs/host_design.h"
+#include "host/designs/scene.h"
+#include "host/maps/coverage_map.h"
+#include "host/maps/plan_map.h"
+#include "host/module/host_session.h"
+#include "host/sums/scene_sound.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ using namespace ksrhost;
 
 unsigned threads(const benchmark::State& state) { return static_cast<unsigned>(state.range(0)); }
 
-std::string examplePath(const char* name) { return std::string(KSR_SOURCE_DIR) + "/tools/ksrhost/examples/" + name; }
+std::string examplePath(const char* name) { return std::string(KSR_SOURCE_DIR) + "/host/examples/" + name; }
 
 void sectionMap(benchmark::State& state, MapQuantity quantity) {
     const LoadedModule module(KSR_MODULE_PATH);
@@ -31,7 +32,7 @@ void sectionMap(benchmark::State& state, MapQuantity quantity) {
     const HostDesign design = parseDesignJson(readTextFile(path, "design file"), path);
     const ArrayPlacement placement{{0.0f, 0.0f, 12.0f}, {0.0f, design.working.gridElevation, 0.0f}};
     applyAir(module, Air{});
-    SceneSound sound(module, {SceneArray{"long throw", path, design, placement}});
+    SceneSound sound(module, std::vector<ArraySetup>{{toSetupRecord(design), placement}});
     if (sound.array(0).componentCount() != 16) state.SkipWithError("the design does not have 16 boxes");
     const SectionGrid grid{0.0, 40.0, 0.0, 16.0, 200, 100};
     const AudienceLine line{{0.0f, -1.0f, 1.2f}, {0.0f, -40.0f, 1.2f}, 200};
@@ -48,7 +49,7 @@ void hallPlan(benchmark::State& state, MapQuantity quantity) {
     const std::string path = examplePath("hall_left_right.json");
     const Scene scene = parseSceneJson(readTextFile(path, "scene file"), path);
     applyAir(module, scene.air);
-    SceneSound sound(module, scene.arrays);
+    SceneSound sound(module, arraySetups(scene));
     const PlanGrid grid = planGrid(scene.areas, 0.5);
     const size_t seats = countPlanSeats(scene.areas, grid);
     for (auto _ : state) {

@@ -25,7 +25,7 @@ std::string sceneText(int arrays) {
     for (int a = 0; a < arrays; ++a) {
         // Arrays on a line across the front of a wide hall, all aiming down the hall.
         text += std::string(a == 0 ? "" : ",\n") + "{\"name\": \"array " + std::to_string(a + 1) +
-                "\", \"design\": \"" KSR_SOURCE_DIR "/tools/ksrhost/examples/ksr12_flown.json\", \"positionM\": [" +
+                "\", \"design\": \"" KSR_SOURCE_DIR "/host/examples/ksr12_flown.json\", \"positionM\": [" +
                 std::to_string(-31 + 2 * a) + ", 0, 10], \"anglesDeg\": [0, -3, 0]}";
     }
     return text + "\n]}\n";

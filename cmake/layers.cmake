@@ -4,6 +4,9 @@
 # layer adds that layer's folders. So a layer sees itself and what lies below
 # it, and an include of a higher layer's header does not build.
 #
+# A folder may be nested (host/sums): the include then names it whole
+# ("host/sums/band_sums.h").
+#
 #   ksr_layer(<target> <folder>...)
 
 function(ksr_layer target)
@@ -11,7 +14,14 @@ function(ksr_layer target)
   file(REMOVE_RECURSE ${include_dir})
   file(MAKE_DIRECTORY ${include_dir})
   foreach(folder IN LISTS ARGN)
+    cmake_path(GET folder PARENT_PATH parent)
+    file(MAKE_DIRECTORY ${include_dir}/${parent})
     file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${include_dir}/${folder} SYMBOLIC)
   endforeach()
-  target_include_directories(${target} PUBLIC ${include_dir})
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${include_dir})
+  else()
+    target_include_directories(${target} PUBLIC ${include_dir})
+  endif()
 endfunction()

@@ -2,14 +2,14 @@
 # reference host, the map and splay renderers, example designs and a short README.
 #   cmake --install build/win32 --prefix <folder>
 #   cpack --config build/win32/CPackConfig.cmake   (ZIP in build/win32/package)
-# Included from tools/ksrhost, where the host and its examples live.
+# Included from host/, where the host and its examples live.
 
-set(ksr_package_root ${PROJECT_SOURCE_DIR}/tools/ksrhost)
+set(ksr_package_root ${PROJECT_SOURCE_DIR}/host)
 
 install(PROGRAMS $<TARGET_FILE:ksr> $<TARGET_FILE:ksrhost> DESTINATION .)
 # Rendered beside the module by docs/; DLLGetFiles names it there.
 install(FILES ${CMAKE_BINARY_DIR}/ksr_help.pdf DESTINATION . OPTIONAL)
-install(FILES ${ksr_package_root}/render_map.py ${ksr_package_root}/render_splay.py ${ksr_package_root}/package/README.txt
+install(FILES ${ksr_package_root}/outputs/render_map.py ${ksr_package_root}/outputs/render_splay.py ${ksr_package_root}/package/README.txt
         DESTINATION .)
 install(DIRECTORY ${ksr_package_root}/examples/ DESTINATION examples
         FILES_MATCHING PATTERN "*.json" PATTERN "*.velt")

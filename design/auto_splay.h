@@ -14,7 +14,7 @@
 // 1013.25 hPa, 343 m/s, absorption on; flat filter.
 //
 // A band level at a receiver is the band-averaged complex sum of the boxes
-// (model/band_average.h), each box as componentResponse gives it. The target
+// (bands/band_average.h), each box as componentResponse gives it. The target
 // at a receiver is slope · log2(d / d0), d0 the nearest receiver's distance.
 // Every receiver of a zone weighs the zone's weight shared among its
 // receivers (by default the zone's length, so that every metre of seats
@@ -47,8 +47,8 @@
 #include <string>
 #include <vector>
 
+#include "bands/bands.h"
 #include "design/working_design.h"
-#include "model/bands.h"
 
 namespace ksr {
 

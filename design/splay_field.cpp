@@ -7,8 +7,8 @@
 #include <memory>
 #include <numbers>
 
+#include "bands/band_average.h"
 #include "design/design_rules.h"
-#include "model/band_average.h"
 #include "model/placement.h"
 #include "model/response.h"
 

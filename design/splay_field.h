@@ -1,7 +1,7 @@
 #pragma once
 // The sound field of an array over the audience line of a splay request:
 // per receiver and band, the band-averaged complex sum of the boxes
-// (model/band_average.h), each box's share taken from componentResponse on
+// (bands/band_average.h), each box's share taken from componentResponse on
 // an instance laid out by applyDesign and placeComponents, as a host sees it.
 //
 // The search changes one angle at a time, and changing the angle below box k
@@ -17,12 +17,12 @@
 #include <span>
 #include <vector>
 
+#include "bands/band_average.h"
 #include "design/auto_splay.h"
 #include "design/working_design.h"
-#include "model/response.h"
-#include "model/band_average.h"
 #include "model/environment.h"
 #include "model/instance.h"
+#include "model/response.h"
 #include "model/vec3.h"
 
 namespace ksr {

@@ -237,8 +237,9 @@ KSR_API int32_t KSR_CALL CI_GetPulses(int32_t a, int32_t b);
 /* 411: on-axis level at 1 m of component 1..16 in band 1..21, with the box
  * gain and the filter gain, dB. [current instance] */
 KSR_API int32_t KSR_CALL CI_GetCompSPL1m(int32_t component, int32_t band, float* level);
-/* 412: the directivity index of the component's box type in band 1..21, dB.
- * [current instance] */
+/* 412: the directivity index of the component's box type in band 1..21, dB;
+ * 0 in every band for a box type without measured data (whose levels are the
+ * floor for no sound). [current instance] */
 KSR_API int32_t KSR_CALL CI_GetCompDirectivity(int32_t component, int32_t band, float* value);
 /* 413, 414: the component's position (metres) and angles (degrees) in host
  * coordinates. [current instance] */

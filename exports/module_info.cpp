@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "bands/bands.h"
 #include "data/exchange_template.h"
 #include "exports/boundary.h"
 #include "exports/ksr.h"
-#include "model/bands.h"
 
 using namespace ksr;
 

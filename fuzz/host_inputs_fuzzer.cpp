@@ -34,19 +34,19 @@
 
 #include <nlohmann/json.hpp>
 
-#include "area_option.h"
-#include "commands.h"
 #include "exchange/design_exchange.h"
 #include "exchange/file_access.h"
 #include "fuzz_support.h"
-#include "host_design.h"
-#include "host_error.h"
-#include "output_file.h"
+#include "host/base/host_error.h"
+#include "host/base/text_values.h"
+#include "host/cli/commands.h"
+#include "host/designs/host_design.h"
+#include "host/designs/scene.h"
+#include "host/designs/velt_files.h"
+#include "host/outputs/output_file.h"
+#include "host/seating/area_option.h"
+#include "host/seating/seats_file.h"
 #include "model/catalogue.h"
-#include "scene.h"
-#include "seats_file.h"
-#include "text_values.h"
-#include "velt_files.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <array>
 #include <cstdint>
 
-#include "model/bands.h"
+#include "bands/bands.h"
 #include "model/environment.h"
 
 namespace ksr {

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "model/bands.h"
+#include "bands/bands.h"
 #include "model/geometry.h"
 #include "model/rotation.h"
 #include "model/vec3.h"

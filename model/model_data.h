@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <span>
 
+#include "bands/bands.h"
 #include "data/model_data_blob.h"
-#include "model/bands.h"
 
 namespace ksr {
 

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "bands/bands.h"
 #include "model/air_absorption.h"
-#include "model/bands.h"
 #include "model/environment.h"
 #include "model/instance.h"
 #include "model/model_data.h"

@@ -61,11 +61,11 @@ import os
 import sys
 
 summary, root = sys.argv[1], sys.argv[2] + "/"
-# The files of ksrhost that read what a user types or hands over; the rest
-# of ksrhost loads the module, computes and prints.
-HOST_INPUTS = {"host_design.cpp", "scene.cpp", "scene_options.cpp", "seats_file.cpp", "audience_area.cpp",
+# The files of the host engine that read what a user types or hands over;
+# the rest of it loads the module, computes and prints.
+HOST_INPUTS = {"json_fields.cpp", "host_design.cpp", "scene.cpp", "scene_options.cpp", "seats_file.cpp", "audience_area.cpp",
                "area_option.cpp", "text_values.cpp", "velt_files.cpp", "output_file.cpp"}
-FOLDERS = ["model/", "design/", "exchange/", "exports/"]
+FOLDERS = ["bands/", "model/", "design/", "exchange/", "exports/"]
 
 files = {}
 for entry in json.load(open(summary))["data"][0]["files"]:
@@ -81,8 +81,8 @@ def folder_of(name):
     for folder in FOLDERS:
         if name.startswith(folder):
             return folder
-    if name.startswith("tools/ksrhost/") and name.split("/")[-1] in HOST_INPUTS:
-        return "tools/ksrhost (inputs)"
+    if name.startswith("host/") and name.split("/")[-1] in HOST_INPUTS:
+        return "host (inputs)"
     return None
 
 totals = {}
@@ -100,7 +100,7 @@ for name in sorted(files):
 print()
 print(f"{'folder':44} {'lines':>13} {'reached':>8}")
 all_c = all_n = 0
-for folder in FOLDERS + ["tools/ksrhost (inputs)"]:
+for folder in FOLDERS + ["host (inputs)"]:
     c, n = totals.get(folder, (0, 0))
     all_c, all_n = all_c + c, all_n + n
     print(f"{folder:44} {c:>5} of {n:<5} {100.0 * c / max(n, 1):7.1f} %")

@@ -15,7 +15,7 @@ cmake --build --preset native
 cmake --preset win32
 cmake --build --preset win32
 
-design=tools/ksrhost/examples/ksr12_flown.json
+design=host/examples/ksr12_flown.json
 out=build/main
 mkdir -p "$out"
 # Flown with its top rigging point 10 m above the floor, aiming along -y and
@@ -58,14 +58,14 @@ fi
 echo
 echo "== ksrhost map ($map_under): 200 x 100 seats and the audience line"
 (cd "$map_dir" && "${map_host[@]}" map "../../$design" "${placement[@]}" -o "../../$out/ksr12_coverage")
-/usr/bin/python3 tools/ksrhost/render_map.py "$out/ksr12_coverage_section.csv" "$out/ksr12_coverage_line.csv" \
+/usr/bin/python3 host/outputs/render_map.py "$out/ksr12_coverage_section.csv" "$out/ksr12_coverage_line.csv" \
   "$out/ksr12_coverage.png"
 
 echo
 echo "== ksrhost map --plane ($map_under): the two-array example hall in plan"
-(cd "$map_dir" && "${map_host[@]}" map ../../tools/ksrhost/examples/hall_left_right.json --plane --resolution 0.5 \
+(cd "$map_dir" && "${map_host[@]}" map ../../host/examples/hall_left_right.json --plane --resolution 0.5 \
   -o "../../$out/hall_left_right")
-/usr/bin/python3 tools/ksrhost/render_map.py --plane "$out/hall_left_right_plane.csv" "$out/hall_left_right_plan.png"
+/usr/bin/python3 host/outputs/render_map.py --plane "$out/hall_left_right_plane.csv" "$out/hall_left_right_plan.png"
 echo
 echo "Coverage picture: $out/ksr12_coverage.png"
 echo "Plan of the hall: $out/hall_left_right_plan.png"

@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include "bands/band_average.h"
 #include "design/design_rules.h"
 #include "design/splay_field.h"
-#include "model/band_average.h"
 #include "model/placement.h"
 #include "model/response.h"
 

@@ -25,7 +25,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
-EXAMPLES = "tools/ksrhost/examples"
+EXAMPLES = "host/examples"
 DESIGNS = ["ksr12_flown.json", "ksr16_long_throw.json", "ksr6_ground_stacked.json",
            "ksr8_kb340_top.json", "ksr6_needs_repair.json"]
 SEATS = ["0,-25,1.2", "0,-60,3", "9,-15,1.2", "0.3,-0.5,4", "2,12,6", "-3,-4,20"]

@@ -19,10 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "host_design.h"
-#include "host_error.h"
-#include "host_session.h"
-#include "module_loader.h"
+#include "host/base/host_error.h"
+#include "host/designs/design_files.h"
+#include "host/designs/host_design.h"
+#include "host/module/host_session.h"
+#include "host/module/module_loader.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // How ksrhost combines the components at a seat and folds the bands.
 
-#include "band_sums.h"
+#include "host/sums/band_sums.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The pipeline that splits a map between the module's thread and the other
 // cores: who runs what, in which order, and how a failure ends it.
 
-#include "block_pipeline.h"
+#include "host/base/block_pipeline.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // A design's departures from the design dialog's rules, and the design as
 // the dialog keeps it.
 
-#include "design_departures.h"
+#include "host/designs/design_departures.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "design/design_rules.h"
-#include "host_design.h"
+#include "host/designs/host_design.h"
 
 namespace ksrhost {
 namespace {

@@ -25,7 +25,7 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
-EXAMPLES = os.path.join(SOURCE, "tools", "ksrhost", "examples")
+EXAMPLES = os.path.join(SOURCE, "host", "examples")
 EXCHANGE_FIXTURES = os.path.join(SOURCE, "tests", "exchange", "fixtures")
 HOST_FIXTURES = os.path.join(HERE, "fixtures")
 GOLDEN = os.path.join(HOST_FIXTURES, "golden")

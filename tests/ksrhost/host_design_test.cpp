@@ -2,13 +2,14 @@
 // setup record a host hands in.
 
 #include "design/design_rules.h"
-#include "host_design.h"
+#include "host/designs/design_files.h"
+#include "host/designs/host_design.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "host_error.h"
+#include "host/base/host_error.h"
 
 namespace ksrhost {
 namespace {

@@ -7,11 +7,13 @@
 #include <numbers>
 #include <string>
 
-#include "coverage_map.h"
 #include "design/design_rules.h"
-#include "host_design.h"
-#include "host_session.h"
-#include "scene_sound.h"
+#include "host/designs/host_design.h"
+#include "host/maps/coverage_map.h"
+#include "host/module/host_session.h"
+#include "host/sums/scene_sound.h"
+#include "model/catalogue.h"
+#include "model/model_data.h"
 
 namespace ksrhost {
 namespace {
@@ -35,8 +37,8 @@ SetupRecord splayed(int32_t boxCount, int32_t type, float step) {
     return toSetupRecord(splayedDesign(boxCount, type, step));
 }
 
-SceneArray sceneArray(const HostDesign& design, const ArrayPlacement& placement) {
-    return SceneArray{"array", "test", design, placement};
+ArraySetup arraySetup(const HostDesign& design, const ArrayPlacement& placement) {
+    return ArraySetup{toSetupRecord(design), placement};
 }
 
 TEST(HostAir, ValuesTheModuleClampsComeBackWithANote) {
@@ -93,9 +95,22 @@ TEST(HostArrayInstance, RespondsForEveryComponentAndFallsOffWithDistance) {
     EXPECT_GT(far[0].delay, nearDelay * 3.5f);
 }
 
+// The host learns which boxes are silent from the exports alone: the types
+// without measured data answer a directivity index of 0 in every band, and
+// every type with data has one somewhere.
+TEST(HostArrayInstance, SilentBoxesAreTheTypesWithoutMeasuredData) {
+    for (int32_t type = 0; type < ksr::kBoxTypeCount; ++type) {
+        HostArray array(module(), splayed(4, type, -1.0f), ArrayPlacement{});
+        for (int32_t c = 1; c <= array.componentCount(); ++c) {
+            const int32_t applied = array.appliedRecord().boxes[static_cast<size_t>(c - 1)].boxType;
+            EXPECT_EQ(array.silent(c), applied >= ksr::kModelDataIdCount) << "type " << type << ", box " << c;
+        }
+    }
+}
+
 TEST(CoverageMap, SeatsLieInTheSectionAlongTheAim) {
     const ArrayPlacement placement{{2.0f, 3.0f, 8.0f}, {90.0f, 0.0f, 0.0f}};  // aims along +x
-    SceneSound sound(module(), {sceneArray(splayedDesign(4, 4, -10.0f), placement)});
+    SceneSound sound(module(), std::vector<ArraySetup>{arraySetup(splayedDesign(4, 4, -10.0f), placement)});
     const SectionGrid grid{1.0, 21.0, 0.0, 10.0, 3, 2};
     const AudienceLine line{{3.0f, 3.0f, 1.2f}, {23.0f, 3.0f, 1.2f}, 5};
     const CoverageMap map = computeCoverage(sound, placement, grid, line, MapQuantity{}, nullptr);
@@ -153,8 +168,8 @@ TEST(CoverageMap, TheQuantityPicksTheSum) {
 TEST(SceneSoundArrays, SeveralArraysAnswerTogether) {
     const ArrayPlacement left{{-5.0f, 0.0f, 8.0f}, {0.0f, 0.0f, 0.0f}};
     const ArrayPlacement right{{5.0f, 0.0f, 8.0f}, {0.0f, 0.0f, 0.0f}};
-    SceneSound sound(module(), {sceneArray(splayedDesign(4, 4, -2.0f), left),
-                                sceneArray(splayedDesign(6, 6, -1.0f), right)});
+    SceneSound sound(module(), std::vector<ArraySetup>{arraySetup(splayedDesign(4, 4, -2.0f), left),
+                                arraySetup(splayedDesign(6, 6, -1.0f), right)});
     ASSERT_EQ(sound.arrayCount(), 2u);
     const Triple seat{-5.0f, -12.0f, 1.2f};
     const std::vector<ComponentResponse> both(sound.respond(seat).begin(), sound.respond(seat).end());
@@ -180,8 +195,8 @@ TEST(SceneSoundArrays, SeveralArraysAnswerTogether) {
 TEST(SceneSoundArrays, TwoIdenticalArraysInOnePlace) {
     const ArrayPlacement place{{0.0f, 0.0f, 8.0f}, {0.0f, -3.0f, 0.0f}};
     const HostDesign design = splayedDesign(8, 4, -2.0f);
-    SceneSound one(module(), {sceneArray(design, place)});
-    SceneSound two(module(), {sceneArray(design, place), sceneArray(design, place)});
+    SceneSound one(module(), std::vector<ArraySetup>{arraySetup(design, place)});
+    SceneSound two(module(), std::vector<ArraySetup>{arraySetup(design, place), arraySetup(design, place)});
     const Triple seat{3.0f, -20.0f, 1.2f};
     const std::vector<ComponentResponse> single(one.respond(seat).begin(), one.respond(seat).end());
     const std::span<const ComponentResponse> pair = two.respond(seat);

@@ -25,7 +25,7 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
-EXAMPLES = os.path.join(SOURCE, "tools", "ksrhost", "examples")
+EXAMPLES = os.path.join(SOURCE, "host", "examples")
 FIXTURES = os.path.join(HERE, "fixtures")
 TEMPLATE = os.path.join(SOURCE, "data", "velt_template.txt")
 

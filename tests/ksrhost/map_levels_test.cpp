@@ -2,7 +2,8 @@
 // threads, and each within a map's accuracy of the plain sum of the seat's
 // responses (one sine and cosine per box and tone).
 
-#include "map_levels.h"
+#include "host/base/text_file.h"
+#include "host/maps/map_levels.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,11 @@
 #include <numbers>
 #include <string>
 
-#include "coverage_map.h"
-#include "host_design.h"
-#include "plan_map.h"
-#include "scene.h"
-#include "scene_sound.h"
+#include "host/designs/host_design.h"
+#include "host/designs/scene.h"
+#include "host/maps/coverage_map.h"
+#include "host/maps/plan_map.h"
+#include "host/sums/scene_sound.h"
 
 namespace ksrhost {
 namespace {
@@ -26,7 +27,7 @@ const LoadedModule& module() {
     return loaded;
 }
 
-std::string examplePath(const char* name) { return std::string(KSR_SOURCE_DIR) + "/tools/ksrhost/examples/" + name; }
+std::string examplePath(const char* name) { return std::string(KSR_SOURCE_DIR) + "/host/examples/" + name; }
 
 // Band 1..21 of a seat summed from the formulas.
 double plainBand(std::span<const ComponentResponse> seat, int band, SumKind kind) {
@@ -68,7 +69,7 @@ TEST(MapLevels, ASectionIsTheSameOnAnyThreadsAndWithinTheMapsAccuracy) {
     const HostDesign design = parseDesignJson(readTextFile(path, "design file"), path);
     const ArrayPlacement placement{{0.0f, 0.0f, 12.0f}, {0.0f, design.working.gridElevation, 0.0f}};
     applyAir(module(), Air{});
-    SceneSound sound(module(), {SceneArray{"long throw", path, design, placement}});
+    SceneSound sound(module(), std::vector<ArraySetup>{{toSetupRecord(design), placement}});
     // 288 + 40 seats: several blocks for each thread.
     const SectionGrid grid{0.5, 60.0, 0.0, 16.0, 24, 12};
     const AudienceLine line{{0.0f, -1.0f, 1.2f}, {0.0f, -60.0f, 1.2f}, 40};
@@ -103,7 +104,7 @@ TEST(MapLevels, ThePlanOfTwoArraysIsTheSameOnAnyThreads) {
     const std::string path = examplePath("hall_left_right.json");
     const Scene scene = parseSceneJson(readTextFile(path, "scene file"), path);
     applyAir(module(), scene.air);
-    SceneSound sound(module(), scene.arrays);
+    SceneSound sound(module(), arraySetups(scene));
     const PlanGrid grid = planGrid(scene.areas, 2.0);
     const MapQuantity quantity{0, SumKind::complex};
     const PlanMap one = computePlan(sound, scene.areas, grid, quantity, nullptr, 1);

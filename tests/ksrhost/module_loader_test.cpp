@@ -1,7 +1,7 @@
 // libksr.so loaded as ksrhost loads it. The export list it resolves is
 // checked against ksr.def and ksr.h in tests/exports/export_list_test.cpp.
 
-#include "module_loader.h"
+#include "host/module/module_loader.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "host_error.h"
-#include "module_image.h"
+#include "host/base/host_error.h"
+#include "host/module/module_image.h"
 
 namespace ksrhost {
 namespace {

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <string>
 
-#include "audience_area.h"
-#include "host_error.h"
-#include "level_statistics.h"
-#include "plan_map.h"
+#include "host/base/host_error.h"
+#include "host/maps/level_statistics.h"
+#include "host/maps/plan_map.h"
+#include "host/seating/audience_area.h"
 
 namespace ksrhost {
 namespace {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "scene_cut.h"
+#include "host/splay_requests/scene_cut.h"
 
 namespace ksrhost {
 namespace {

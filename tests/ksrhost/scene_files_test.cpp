@@ -7,9 +7,9 @@
 #include <fstream>
 #include <string>
 
-#include "host_error.h"
-#include "scene.h"
-#include "seats_file.h"
+#include "host/base/host_error.h"
+#include "host/designs/scene.h"
+#include "host/seating/seats_file.h"
 
 namespace ksrhost {
 namespace {
@@ -24,7 +24,7 @@ std::string refusal(F&& parse) {
     return "";
 }
 
-const std::string kExamples = std::string(KSR_SOURCE_DIR) + "/tools/ksrhost/examples/";
+const std::string kExamples = std::string(KSR_SOURCE_DIR) + "/host/examples/";
 
 TEST(SceneFiles, ArraysAreasAndAir) {
     const std::string text = R"({

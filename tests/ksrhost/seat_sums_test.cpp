@@ -1,7 +1,7 @@
 // A seat's sums over every band against the plain evaluation of their
 // formulas: one pow per box and band, one sine and cosine per box and tone.
 
-#include "seat_sums.h"
+#include "host/sums/seat_sums.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Values typed on the command line, and the module's texts as UTF-8.
 
-#include "text_values.h"
+#include "host/base/text_values.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "host_error.h"
+#include "host/base/host_error.h"
 
 namespace ksrhost {
 namespace {

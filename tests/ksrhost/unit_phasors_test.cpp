@@ -1,6 +1,6 @@
 // The sine and cosine of a map's sums against the C library's.
 
-#include "unit_phasors.h"
+#include "host/sums/unit_phasors.h"
 
 #include <gtest/gtest.h>
 

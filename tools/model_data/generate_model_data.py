@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Generate the measured-data blob of the KSR line-array models.
 
-    /usr/bin/python3 tools/model_data/generate_model_data.py [-o FILE] [--plots DIR] [-v]
+    /usr/bin/python3 tools/model_data/generate_model_data.py [-o FILE] [-v]
 
 Writes data/model_data.bin (or FILE): for each box-type id 0..7 in id order
 its on-axis level at 1 m (21 floats; left out for ids 1 and 5, which read
@@ -9,7 +9,7 @@ the table of ids 0 and 4), its directivity index (21 floats) and its
 attenuation balloon (21 bands x 37 polar steps x 72 azimuth steps,
 band-major: element (b - 1) * 2664 + p * 72 + a), all little-endian
 float32, 1,791,384 bytes. The two ids of one model carry the same values.
-With --plots the pictures of plot_model_data.py are drawn into DIR.
+plot_model_data.py draws the pictures of a written file.
 
 The run is deterministic (no random numbers; fixed grid searches, fixed
 bisections) and takes about a second.
@@ -525,8 +525,6 @@ def main(argv=None):
     root = pathlib.Path(__file__).resolve().parents[2]
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("-o", "--output", type=pathlib.Path, default=root / "data" / "model_data.bin")
-    ap.add_argument("--plots", type=pathlib.Path, metavar="DIR",
-                    help="also draw the polar plots and balloon maps into DIR")
     ap.add_argument("--compare", type=pathlib.Path, metavar="REFERENCE",
                     help=f"fail unless the output equals REFERENCE within {COMPARE_TOLERANCE_DB} dB")
     ap.add_argument("-v", "--verbose", action="store_true")
@@ -545,9 +543,6 @@ def main(argv=None):
             worst = np.max(np.abs(di - DIRECTIVITY_INDEX[m]))
             print(model["name"], f"worst DI deviation {worst:.2e} dB", file=sys.stderr)
         print(f"{len(data)} bytes in {time.monotonic() - start:.1f} s", file=sys.stderr)
-    if args.plots:
-        import plot_model_data
-        plot_model_data.draw_all(args.output, args.plots)
     if args.compare:
         worst = largest_difference(args.output, args.compare)
         if worst is None:

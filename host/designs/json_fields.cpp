@@ -1,0 +1,103 @@
+#include "host/designs/json_fields.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "host/base/host_error.h"
+
+namespace ksrhost {
+
+using nlohmann::json;
+
+void JsonFields::fail(const std::string& field, const std::string& message) const {
+    throw HostError(source_ + ": " + field + ": " + message);
+}
+
+void JsonFields::onlyKnownFields(const json& object, const std::set<std::string>& known,
+                                 const std::string& where) const {
+    if (!object.is_object()) fail(where, "expected an object, got " + std::string(object.type_name()));
+    for (const auto& [key, value] : object.items()) {
+        if (!known.count(key)) fail(where.empty() ? key : where + "." + key, "unknown field");
+    }
+}
+
+double JsonFields::number(const json& value, const std::string& field, double limit) const {
+    if (!value.is_number()) fail(field, "expected a number, got " + value.dump());
+    const double x = value.get<double>();
+    if (!std::isfinite(x) || std::fabs(x) > limit) {
+        fail(field, value.dump() + " is outside -" + shortNumber(limit) + ".." + shortNumber(limit));
+    }
+    return x;
+}
+
+int64_t JsonFields::integer(const json& value, const std::string& field, int64_t low, int64_t high) const {
+    if (!value.is_number_integer()) fail(field, "expected a whole number, got " + value.dump());
+    const std::optional<int64_t> n = wholeNumberIn(value, low, high);
+    if (!n) fail(field, value.dump() + " is outside " + std::to_string(low) + ".." + std::to_string(high));
+    return *n;
+}
+
+Point3 JsonFields::point(const json& value, const std::string& field, double limit, const char* expected) const {
+    if (!value.is_array() || value.size() != 3) fail(field, std::string("expected ") + expected);
+    Point3 p{};
+    for (size_t k = 0; k < 3; ++k) p[k] = number(value[k], field + "[" + std::to_string(k) + "]", limit);
+    return p;
+}
+
+std::string JsonFields::text(const json& value, const std::string& field) const {
+    if (!value.is_string()) fail(field, "expected a text, got " + value.dump());
+    return value.get<std::string>();
+}
+
+json parseJsonText(std::string_view text, const std::string& source) {
+    try {
+        return json::parse(text.begin(), text.end());
+    } catch (const json::exception& e) {
+        // parse_error for broken text, out_of_range for a number beyond a double (1e999).
+        throw HostError(source + ": not valid JSON: " + jsonErrorText(e));
+    }
+}
+
+std::optional<json> member(const json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end()) return std::nullopt;
+    return *it;
+}
+
+std::optional<int64_t> wholeNumberIn(const json& value, int64_t low, int64_t high) {
+    if (value.is_number_unsigned()) {
+        const uint64_t n = value.get<uint64_t>();
+        if (n > static_cast<uint64_t>(high) || static_cast<int64_t>(n) < low) return std::nullopt;
+        return static_cast<int64_t>(n);
+    }
+    if (!value.is_number_integer()) return std::nullopt;
+    const int64_t n = value.get<int64_t>();
+    if (n < low || n > high) return std::nullopt;
+    return n;
+}
+
+std::string shortNumber(double x) {
+    std::ostringstream text;
+    text << x;
+    return text.str();
+}
+
+std::string jsonErrorText(const std::exception& e) {
+    // nlohmann's messages start with "[json.exception.parse_error.101] ".
+    const std::string what = e.what();
+    const std::string::size_type bracket = what.find("] ");
+    return bracket == std::string::npos ? what : what.substr(bracket + 2);
+}
+
+double tidy(double value) {
+    const double rounded = std::round(value * 1e6) / 1e6;
+    return rounded == 0.0 ? 0.0 : rounded;  // no "-0"
+}
+
+nlohmann::ordered_json jsonNumber(double value) {
+    const double shown = tidy(value);
+    if (shown == std::trunc(shown) && std::fabs(shown) < 1e15) return static_cast<int64_t>(shown);
+    return shown;
+}
+
+}  // namespace ksrhost
