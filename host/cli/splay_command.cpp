@@ -3,16 +3,12 @@
 // the figures of the proposal, the input design and both baselines, and a
 // picture drawn by render_splay.py (Python 3 with matplotlib).
 
-#include <cmath>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <optional>
 #include <ostream>
 #include <sstream>
 
-#include "bands/band_average.h"
 #include "design/auto_splay.h"
 #include "host/base/host_error.h"
 #include "host/base/text_file.h"
@@ -20,28 +16,15 @@
 #include "host/cli/commands.h"
 #include "host/designs/design_files.h"
 #include "host/outputs/output_file.h"
-#include "host/splay_requests/scene_cut.h"
-#include "host/sums/band_sums.h"
-
-#if defined(_WIN32)
-#include <process.h>
-#include <windows.h>
-// The request's near and far fields, not 16-bit C's pointer words.
-#undef near
-#undef far
-#else
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
+#include "host/outputs/render.h"
+#include "host/splay_requests/splay_job.h"
+#include "host/splay_requests/splay_json.h"
 
 namespace ksrhost {
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// Octaves of the picture: three third-octave bands each, centre band given.
-constexpr int kOctaveCentreBands[] = {2, 5, 8, 11, 14, 17, 20};
 
 // "A:B": two finite numbers in any order.
 std::pair<double, double> parsePair(const std::string& text, const std::string& option, const char* shape) {
@@ -66,26 +49,7 @@ ksr::SplayZone parseZone(const std::string& text) {
     return {values[0], values[1], values[2], values[3], values.size() == 5 ? values[4] : 0.0};
 }
 
-// What a splay runs on: the design, the request and a name for each zone.
-struct SplayInput {
-    HostDesign design;
-    std::string designSource;  // the design file as given, or the scene's array
-    std::string designName;    // the design file's name, or the scene's array
-    ksr::SplayRequest request;
-    std::vector<std::string> zoneNames;  // empty for the one-zone form
-};
-
-const SceneArray& sceneArray(const Scene& scene, const SplayOptions& options) {
-    std::string names;
-    for (const SceneArray& array : scene.arrays) {
-        if (array.name == options.array) return array;
-        names += (names.empty() ? "" : ", ") + array.name;
-    }
-    throw HostError("--array: the scene '" + options.scene + "' has no array '" + options.array + "' (it has " +
-                    names + ")");
-}
-
-SplayInput readInput(const SplayOptions& options) {
+SplayJob readInput(const SplayOptions& options) {
     const int audienceForms = !options.audience.empty() + !options.zones.empty() + !options.scene.empty();
     if (audienceForms == 0) throw HostError("give the audience with --audience, --zone or --scene");
     if (audienceForms > 1) throw HostError("--audience, --zone and --scene: give the audience in one of these forms");
@@ -99,7 +63,7 @@ SplayInput readInput(const SplayOptions& options) {
     if (options.scene.empty() && options.design.empty()) throw HostError("design is required");
     if (options.scene.empty() && options.trim.empty()) throw HostError("--trim is required");
 
-    SplayInput input;
+    SplayJob input;
     ksr::SplayRequest& request = input.request;
     request.earHeight = parseNumber(options.earHeight, "--ear-height");
     request.slope = parseNumber(options.slope, "--slope");
@@ -126,239 +90,14 @@ SplayInput readInput(const SplayOptions& options) {
     }
     if (!options.scene.empty()) {
         const Scene scene = parseSceneJson(readTextFile(options.scene, "scene file"), options.scene);
-        const SceneArray& array = sceneArray(scene, options);
-        if (options.design.empty()) {
-            input.design = array.design;
-            input.designSource = input.designName = array.name;
-        }
-        if (options.trim.empty()) request.trim = array.placement.position[2];
-        const std::vector<CutZone> cut = cutAudience(scene.areas, array.placement.position[0],
-                                                     array.placement.position[1], array.placement.angles[0],
-                                                     request.earHeight);
-        if (cut.empty()) {
-            throw HostError("--scene: no audience area of '" + options.scene + "' lies in front of the array '" +
-                            options.array + "' along its aim");
-        }
-        for (const CutZone& zone : cut) {
-            request.zones.push_back(zone.zone);
-            input.zoneNames.push_back(zone.name);
-        }
+        takeSceneAudience(input, scene, options.scene, options.array, !options.design.empty(), !options.trim.empty());
     }
     return input;
-}
-
-std::string frequencyLabel(int band) {
-    const double f = nominalCentreFrequency(band);
-    std::ostringstream text;
-    if (f >= 1000.0) {
-        text << f / 1000.0 << "k";
-    } else {
-        text << f;
-    }
-    return text.str();
-}
-
-const char* bandGroup(int band) {
-    if (band >= ksr::kFirstOptimisedBand && band <= ksr::kLastOptimisedBand) return "optimised";
-    if (band >= 8 && band <= 10) return "reported 500-800 Hz";
-    if (band >= 2 && band <= 7) return "reported 125-400 Hz";
-    return "outside";
-}
-
-Json anglesJson(const ksr::WorkingDesign& design) {
-    Json angles = Json::array();
-    for (int32_t k = 0; k < design.boxCount; ++k) angles.push_back(jsonNumber(design.boxes[k].differenceAngle));
-    return angles;
-}
-
-Json zoneFiguresJson(const ksr::ZoneFigures& figures) {
-    Json out;
-    out["summary"] = jsonNumber(figures.summary);
-    out["offset"] = jsonNumber(figures.offset);
-    out["fittedSlope"] = jsonNumber(figures.fittedSlope);
-    out["spread90to10"] = jsonNumber(figures.spread90to10);
-    out["shareWithin3dB"] = jsonNumber(figures.shareWithin3dB);
-    out["meanLevel1to8k"] = jsonNumber(figures.meanLevel1to8k);
-    return out;
-}
-
-Json candidateJson(const ksr::SplayCandidate& candidate) {
-    Json out;
-    out["gridElevation"] = jsonNumber(candidate.design.gridElevation);
-    out["differenceAngles"] = anglesJson(candidate.design);
-    Json gains = Json::array();
-    for (int32_t k = 0; k < candidate.design.boxCount; ++k) gains.push_back(jsonNumber(candidate.design.boxes[k].gain));
-    out["gains"] = gains;
-    out["summary"] = jsonNumber(candidate.figures.summary);
-    out["meanLevel1to8k"] = jsonNumber(candidate.figures.meanLevel1to8k);
-    out["allZones"] = zoneFiguresJson(candidate.allZones);
-    Json zones = Json::array();
-    for (const ksr::ZoneFigures& zone : candidate.zones) zones.push_back(zoneFiguresJson(zone));
-    out["zones"] = zones;
-    Json bands = Json::array();
-    for (int band = 1; band <= kBands; ++band) {
-        const ksr::BandFigures& f = candidate.figures.band[static_cast<size_t>(band - 1)];
-        Json entry;
-        entry["band"] = band;
-        entry["frequency"] = frequencyLabel(band);
-        entry["group"] = bandGroup(band);
-        entry["mean"] = jsonNumber(f.mean);
-        entry["deviation"] = jsonNumber(f.deviation);
-        entry["spread90to10"] = jsonNumber(f.spread90to10);
-        entry["range"] = jsonNumber(f.range);
-        entry["fittedSlope"] = jsonNumber(f.fittedSlope);
-        entry["shareWithin3dB"] = jsonNumber(f.shareWithin3dB);
-        bands.push_back(entry);
-    }
-    out["bands"] = bands;
-    return out;
-}
-
-// Octave levels along the audience: the power sum of each octave's three
-// bands, per receiver.
-Json octaveCurves(const ksr::SplayCandidate& candidate) {
-    Json curves;
-    for (const int centre : kOctaveCentreBands) {
-        Json levels = Json::array();
-        for (const auto& row : candidate.level) {
-            double power = 0.0;
-            for (int band = centre - 1; band <= centre + 1; ++band) {
-                power += std::pow(10.0, row[static_cast<size_t>(band - 1)] / 10.0);
-            }
-            levels.push_back(jsonNumber(power > 0.0 ? 10.0 * std::log10(power) : ksr::kSilentLevel));
-        }
-        curves[frequencyLabel(centre)] = levels;
-    }
-    return curves;
-}
-
-Json posesJson(const ksr::WorkingDesign& design, double trim) {
-    Json poses = Json::array();
-    for (const ksr::SplayBoxPose& pose : ksr::splayBoxPoses(design, trim)) {
-        poses.push_back({{"distance", jsonNumber(pose.distance)},
-                         {"height", jsonNumber(pose.height)},
-                         {"elevation", jsonNumber(pose.elevation)}});
-    }
-    return poses;
-}
-
-// The request; "zones" lists every zone with its name and the weight the
-// objective takes (the one-zone form's line as "audience").
-Json requestJson(const ksr::SplayRequest& request, const std::vector<std::string>& zoneNames) {
-    Json out;
-    out["trim"] = jsonNumber(request.trim);
-    const std::vector<ksr::SplayZone> zones = ksr::splayZones(request);
-    if (request.zones.empty()) {
-        out["near"] = jsonNumber(request.near);
-        out["far"] = jsonNumber(request.far);
-        out["floorNear"] = jsonNumber(request.floorNear);
-        out["floorFar"] = jsonNumber(request.floorFar);
-    }
-    out["earHeight"] = jsonNumber(request.earHeight);
-    out["slope"] = jsonNumber(request.slope);
-    out["allowZeroSplay"] = request.allowZeroSplay;
-    out["maxStep"] = jsonNumber(request.maxStep);
-    out["shadeGains"] = request.shadeGains;
-    Json list = Json::array();
-    for (size_t z = 0; z < zones.size(); ++z) {
-        list.push_back({{"name", z < zoneNames.size() ? zoneNames[z] : std::string("audience")},
-                        {"near", jsonNumber(zones[z].near)},
-                        {"far", jsonNumber(zones[z].far)},
-                        {"floorNear", jsonNumber(zones[z].floorNear)},
-                        {"floorFar", jsonNumber(zones[z].floorFar)},
-                        {"weight", jsonNumber(ksr::zoneWeight(zones[z]))}});
-    }
-    out["zones"] = list;
-    return out;
-}
-
-Json reportJson(const SplayInput& input, const ksr::SplayResult& result) {
-    const ksr::SplayRequest& request = input.request;
-    Json report;
-    report["design"] = input.designSource;
-    report["request"] = requestJson(request, input.zoneNames);
-    report["receivers"] = result.proposal.distance.size();
-    report["seconds"] = std::round(result.seconds * 1000.0) / 1000.0;
-    report["evaluations"] = result.evaluations;
-    report["cancelled"] = result.cancelled;
-    report["unreached"] = result.unreached;
-    const double constant = result.constantCurvature.figures.summary;
-    report["ratioToConstantCurvature"] =
-        constant > 0.0 ? jsonNumber(std::round(result.proposal.figures.summary / constant * 1000.0) / 1000.0) : Json();
-    report["proposal"] = candidateJson(result.proposal);
-    report["input"] = candidateJson(result.input);
-    report["constantCurvature"] = candidateJson(result.constantCurvature);
-    report["equalShare"] = candidateJson(result.equalShare);
-    if (request.shadeGains) report["unshaded"] = candidateJson(result.unshaded);
-    return report;
-}
-
-// What render_splay.py draws: the request, both arrays' boxes and the
-// octave curves.
-Json pictureJson(const SplayInput& input, const ksr::SplayResult& result) {
-    const ksr::SplayRequest& request = input.request;
-    Json picture;
-    picture["request"] = requestJson(request, input.zoneNames);
-    picture["distance"] = Json::array();
-    for (const double d : result.proposal.distance) picture["distance"].push_back(jsonNumber(d));
-    picture["zone"] = result.proposal.zone;
-    Json zones = Json::array();
-    for (const ksr::ZoneFigures& zone : result.proposal.zones) zones.push_back(zoneFiguresJson(zone));
-    picture["zoneFigures"] = zones;
-    const std::pair<const char*, const ksr::SplayCandidate*> shown[] = {
-        {"proposal", &result.proposal}, {"constantCurvature", &result.constantCurvature}};
-    for (const auto& [name, candidate] : shown) {
-        Json entry;
-        entry["summary"] = jsonNumber(candidate->figures.summary);
-        entry["gains"] = candidateJson(*candidate)["gains"];
-        entry["gridElevation"] = jsonNumber(candidate->design.gridElevation);
-        entry["splays"] = anglesJson(candidate->design);
-        entry["boxes"] = posesJson(candidate->design, request.trim);
-        entry["octaves"] = octaveCurves(*candidate);
-        picture[name] = entry;
-    }
-    return picture;
 }
 
 void writeJson(OutputFile& file, const Json& json) {
     file.stream() << json.dump(2) << "\n";
     file.finish();
-}
-
-// render_splay.py beside this program (an installed copy), else in the sources.
-std::string rendererScript() {
-#if defined(_WIN32)
-    char self[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, self, sizeof self);
-    const std::filesystem::path beside = std::filesystem::path(self).parent_path() / "render_splay.py";
-#else
-    std::error_code error;
-    const std::filesystem::path beside =
-        std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / "render_splay.py";
-#endif
-    if (std::filesystem::exists(beside)) return beside.string();
-    return KSRHOST_SPLAY_RENDERER_SOURCE;
-}
-
-void render(const std::string& data, const std::string& png) {
-    const std::string script = rendererScript();
-#if defined(_WIN32)
-    const intptr_t status = _spawnlp(_P_WAIT, "python", "python", script.c_str(), data.c_str(), png.c_str(), nullptr);
-#else
-    // The system's Python, where matplotlib comes from the distribution, as
-    // for the map; else the first python3 on the path.
-    const pid_t child = fork();
-    if (child == 0) {
-        execl("/usr/bin/python3", "python3", script.c_str(), data.c_str(), png.c_str(), nullptr);
-        execlp("python3", "python3", script.c_str(), data.c_str(), png.c_str(), nullptr);
-        _exit(127);
-    }
-    int wait = 0;
-    const int status = child > 0 && waitpid(child, &wait, 0) == child && WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-#endif
-    if (status != 0) {
-        throw FileError("--png: drawing with " + script + " failed (it needs Python 3 with matplotlib)");
-    }
 }
 
 std::string anglesText(const ksr::WorkingDesign& design) {
@@ -409,7 +148,7 @@ CLI::App* addSplayCommand(CLI::App& design, SplayOptions& options) {
 }
 
 void runSplay(const SplayOptions& options, std::ostream& out) {
-    const SplayInput input = readInput(options);
+    const SplayJob input = readInput(options);
     const HostDesign& given = input.design;
     const ksr::SplayRequest& request = input.request;
     if (const std::optional<std::string> problem = ksr::checkSplayRequest(given.working, request)) {
@@ -433,23 +172,12 @@ void runSplay(const SplayOptions& options, std::ostream& out) {
 
     const ksr::SplayResult result = ksr::autoSplay(given.working, request);
 
-    HostDesign proposal = given;
-    proposal.working = result.proposal.design;
-    Json design = designToJson(proposal, proposal.working.boxCount);
-    std::ostringstream name;
-    if (request.zones.empty()) {
-        name << "Auto-splay of " << input.designName << " for an audience from " << tidy(request.near) << " m to "
-             << tidy(request.far) << " m, rigged at " << tidy(request.trim) << " m";
-    } else {
-        name << "Auto-splay of " << input.designName << " for " << request.zones.size()
-             << (request.zones.size() == 1 ? " zone" : " zones") << ", rigged at " << tidy(request.trim) << " m";
-    }
-    design["name"] = name.str();
+    const Json design = proposalJson(input, result);
     writeJson(designFile, design);
     if (reportFile) writeJson(*reportFile, reportJson(input, result));
     if (picture) {
         writeJson(*pictureData, pictureJson(input, result));
-        render(pictureData->temporaryPath(), picture->temporaryPath());
+        renderSplayPicture(pictureData->temporaryPath(), picture->temporaryPath());
     }
     designFile.commit();
     if (reportFile) reportFile->commit();

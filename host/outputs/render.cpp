@@ -27,21 +27,6 @@ constexpr int kNotStarted = -1;
 constexpr int kExecFailed = 127;
 #endif
 
-std::string rendererScript() {
-#if defined(_WIN32)
-    char self[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, self, sizeof self);
-    const std::filesystem::path beside = std::filesystem::path(self).parent_path() / "render_map.py";
-#else
-    std::error_code error;
-    const std::filesystem::path beside =
-        std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / "render_map.py";
-#endif
-    std::error_code missing;
-    if (std::filesystem::exists(beside, missing)) return beside.string();
-    return KSRHOST_RENDERER_SOURCE;
-}
-
 // Every python3 and python on PATH, in PATH's order, each file once.
 std::vector<std::filesystem::path> pythonsOnPath() {
 #if defined(_WIN32)
@@ -96,9 +81,23 @@ int runPython(const std::filesystem::path& interpreter, const std::string& scrip
 
 }  // namespace
 
+std::string rendererScript(const char* name, const char* source) {
+#if defined(_WIN32)
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    const std::filesystem::path beside = std::filesystem::path(self).parent_path() / name;
+#else
+    std::error_code error;
+    const std::filesystem::path beside = std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / name;
+#endif
+    std::error_code missing;
+    if (std::filesystem::exists(beside, missing)) return beside.string();
+    return source;
+}
+
 void renderPicture(const std::vector<std::string>& arguments, const std::string& png,
                    const std::vector<std::string>& written) {
-    const std::string script = rendererScript();
+    const std::string script = rendererScript("render_map.py", KSRHOST_RENDERER_SOURCE);
     std::string files;
     for (const std::string& f : written) files += (files.empty() ? "" : ", ") + f;
     // The first Python on PATH that has matplotlib draws; one without it
@@ -128,6 +127,27 @@ void renderPicture(const std::vector<std::string>& arguments, const std::string&
     if (status != 0) {
         throw FileError("--png: drawing '" + png + "' with " + script + " failed (see above); the CSV files are written: " +
                         files);
+    }
+}
+
+void renderSplayPicture(const std::string& data, const std::string& png) {
+    const std::string script = rendererScript("render_splay.py", KSRHOST_SPLAY_RENDERER_SOURCE);
+#if defined(_WIN32)
+    const intptr_t status = _spawnlp(_P_WAIT, "python", "python", script.c_str(), data.c_str(), png.c_str(), nullptr);
+#else
+    // The system's Python, where matplotlib comes from the distribution, as
+    // for the map; else the first python3 on the path.
+    const pid_t child = fork();
+    if (child == 0) {
+        execl("/usr/bin/python3", "python3", script.c_str(), data.c_str(), png.c_str(), nullptr);
+        execlp("python3", "python3", script.c_str(), data.c_str(), png.c_str(), nullptr);
+        _exit(kExecFailed);
+    }
+    int wait = 0;
+    const int status = child > 0 && waitpid(child, &wait, 0) == child && WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+#endif
+    if (status != 0) {
+        throw FileError("--png: drawing with " + script + " failed (it needs Python 3 with matplotlib)");
     }
 }
 
