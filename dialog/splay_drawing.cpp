@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "design/splay_fields.h"
+#include "splay/splay_dialog_fields.h"
 #include "model/band_average.h"
 #include "model/numeric.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "audience_area.h"
-#include "design/auto_splay.h"
+#include "splay/splay_request.h"
 
 namespace ksrhost {
 

@@ -14,7 +14,8 @@
 
 #include "band_sums.h"
 #include "commands.h"
-#include "design/auto_splay.h"
+#include "splay/auto_splay.h"
+#include "splay/hanging.h"
 #include "host_error.h"
 #include "output_file.h"
 #include "model/band_average.h"
