@@ -1,4 +1,5 @@
 #include "splay/splay_report.h"
+#include "splay/splay_request.h"
 
 #include <gtest/gtest.h>
 
