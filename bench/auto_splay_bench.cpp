@@ -41,7 +41,7 @@
 #include <string>
 #include <vector>
 
-#include "design/auto_splay.h"
+#include "splay/auto_splay.h"
 #include "design/design_rules.h"
 
 namespace {

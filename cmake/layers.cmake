@@ -1,5 +1,6 @@
-# The module's layers, lowest first: data <- model <- design <- exchange <-
-# exports and dialog. Each layer is a static library whose include path holds
+# The module's layers, lowest first: data <- model <- design, then beside
+# each other splay (auto-splay) and exchange (files), then exports (on
+# exchange) and dialog (on both). Each layer is a static library whose include path holds
 # only its own folders, as links in a folder of the build tree; linking a lower
 # layer adds that layer's folders. So a layer sees itself and what lies below
 # it, and an include of a higher layer's header does not build.

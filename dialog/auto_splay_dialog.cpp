@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "design/splay_report.h"
+#include "splay/splay_report.h"
 #include "dialog/dialog_ids.h"
 #include "dialog/window_support.h"
 #include "model/guarded.h"

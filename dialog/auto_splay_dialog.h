@@ -15,8 +15,8 @@
 #include <optional>
 #include <thread>
 
-#include "design/auto_splay.h"
-#include "design/splay_fields.h"
+#include "splay/auto_splay.h"
+#include "splay/splay_dialog_fields.h"
 #include "design/working_design.h"
 #include "dialog/splay_drawing.h"
 

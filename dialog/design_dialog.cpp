@@ -7,7 +7,7 @@
 #include <string>
 
 #include "design/design_edits.h"
-#include "design/splay_proposal.h"
+#include "splay/splay_proposal.h"
 #include "design/value_text.h"
 #include "dialog/auto_splay_dialog.h"
 #include "dialog/dialog_ids.h"

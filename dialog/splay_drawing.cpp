@@ -7,8 +7,8 @@
 #include <limits>
 #include <string>
 
+#include "splay/splay_dialog_fields.h"
 #include "bands/band_average.h"
-#include "design/splay_fields.h"
 #include "model/numeric.h"
 
 namespace ksr {

@@ -10,8 +10,9 @@
 #include <optional>
 #include <vector>
 
-#include "design/auto_splay.h"
-#include "design/splay_report.h"
+#include "splay/auto_splay.h"
+#include "splay/hanging.h"
+#include "splay/splay_report.h"
 
 namespace ksr {
 

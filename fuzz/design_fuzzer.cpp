@@ -30,7 +30,7 @@
 #include "design/design_edits.h"
 #include "design/design_rules.h"
 #include "design/dialog_session.h"
-#include "design/splay_proposal.h"
+#include "splay/splay_proposal.h"
 #include "design/table_row.h"
 #include "design/value_text.h"
 #include "fuzz_support.h"

@@ -19,25 +19,36 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "design/auto_splay.h"
 #include "design/design_rules.h"
-#include "design/splay_baselines.h"
-#include "design/splay_field.h"
-#include "design/splay_figures.h"
-#include "design/splay_limits.h"
-#include "design/splay_scorer.h"
-#include "design/splay_fields.h"
-#include "design/splay_proposal.h"
-#include "design/splay_report.h"
-#include "design/splay_search.h"
 #include "fuzz_support.h"
 #include "model/catalogue.h"
+#include "model/response.h"
+#include "splay/auto_splay.h"
+#include "splay/hanging.h"
+#include "splay/receiver_field.h"
+#include "splay/splay_baselines.h"
+#include "splay/splay_dialog_fields.h"
+#include "splay/splay_figures.h"
+#include "splay/splay_limits.h"
+#include "splay/splay_proposal.h"
+#include "splay/splay_report.h"
+#include "splay/splay_scorer.h"
+#include "splay/splay_search.h"
 
 namespace {
+
+// The target's response data copies, shared by the fields of every input
+// and kept for the process: they are constant once filled, and filling a
+// type's anew for every input would cost more than most inputs' work.
+ksr::ResponseCache& targetResponses() {
+    static const std::unique_ptr<ksr::ResponseCache> cache = std::make_unique_for_overwrite<ksr::ResponseCache>();
+    return *cache;
+}
 
 using ksr::fuzz::FuzzInput;
 
@@ -306,7 +317,7 @@ void accepted(FuzzInput& input, const ksr::WorkingDesign& design, const ksr::Spl
     if (ksr::audienceLine(request).position.size() > kMostReceivers) return;
     const int32_t firstBand = ksr::kFirstOptimisedBand + input.byte() % (ksr::kLastOptimisedBand - ksr::kFirstOptimisedBand + 1);
     const int32_t lastBand = std::min(ksr::kLastOptimisedBand, firstBand + input.byte() % 2);
-    ksr::SplayField field(working, request, firstBand, lastBand);
+    ksr::ReceiverField field(working, request, firstBand, lastBand, targetResponses());
     FUZZ_CHECK(field.receiverCount() >= 2);
     const std::vector<double> target = ksr::targetOffsets(field.distance(), request.slope);
     const ksr::SplayProgress noProgress;

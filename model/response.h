@@ -65,8 +65,13 @@ struct ResponseData {
     std::array<std::array<BandValues, kAzimuthSteps>, kPolarSteps> balloon;
 };
 
-// What the response keeps between calls. The module state owns one and
-// hands it to every call; nothing is allocated.
+// What the response keeps between calls; nothing is allocated. Whoever
+// calls componentResponse owns the cache it hands in, and uses it on one
+// thread at a time: the module state owns the one of the exports (for the
+// life of the module), and each auto-splay run owns one of its own, shared
+// by the run's receiver fields and dropped when the run ends (see
+// ReceiverField), so that a search on a worker thread never touches the
+// module state's.
 //   absorption: the band coefficients of the last call's air, worked out
 //     afresh by a call whose air differs.
 //   data: a copy per type with measured data and one shared by every type

@@ -65,7 +65,7 @@ summary, root = sys.argv[1], sys.argv[2] + "/"
 # the rest of it loads the module, computes and prints.
 HOST_INPUTS = {"json_fields.cpp", "host_design.cpp", "scene.cpp", "scene_options.cpp", "seats_file.cpp", "audience_area.cpp",
                "area_option.cpp", "text_values.cpp", "velt_files.cpp", "output_file.cpp"}
-FOLDERS = ["bands/", "model/", "design/", "exchange/", "exports/"]
+FOLDERS = ["bands/", "model/", "design/", "splay/", "exchange/", "exports/"]
 
 files = {}
 for entry in json.load(open(summary))["data"][0]["files"]:

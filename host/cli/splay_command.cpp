@@ -9,7 +9,6 @@
 #include <ostream>
 #include <sstream>
 
-#include "design/auto_splay.h"
 #include "host/base/host_error.h"
 #include "host/base/text_file.h"
 #include "host/base/text_values.h"
@@ -19,6 +18,7 @@
 #include "host/outputs/render.h"
 #include "host/splay_requests/splay_job.h"
 #include "host/splay_requests/splay_json.h"
+#include "splay/auto_splay.h"
 
 namespace ksrhost {
 

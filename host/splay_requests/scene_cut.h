@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "design/auto_splay.h"
 #include "host/seating/audience_area.h"
+#include "splay/splay_request.h"
 
 namespace ksrhost {
 

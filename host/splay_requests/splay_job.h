@@ -8,9 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "design/auto_splay.h"
 #include "host/designs/host_design.h"
 #include "host/designs/scene.h"
+#include "splay/splay_request.h"
+#include "splay/splay_result.h"
 
 namespace ksrhost {
 

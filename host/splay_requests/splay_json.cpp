@@ -5,6 +5,7 @@
 
 #include "bands/band_average.h"
 #include "host/sums/band_sums.h"
+#include "splay/hanging.h"
 
 namespace ksrhost {
 

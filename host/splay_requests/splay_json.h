@@ -6,8 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "design/auto_splay.h"
 #include "host/splay_requests/splay_job.h"
+#include "splay/splay_request.h"
+#include "splay/splay_result.h"
 
 namespace ksrhost {
 

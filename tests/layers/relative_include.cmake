@@ -5,7 +5,7 @@
 # slip past them. No source of a layer climbs out of its folder that way.
 
 set(offenders "")
-foreach(folder data model design exchange exports dialog)
+foreach(folder data model design splay exchange exports dialog)
   file(GLOB_RECURSE sources ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.S)
   foreach(source IN LISTS sources)
     file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]*\\.\\./")
