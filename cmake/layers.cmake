@@ -1,8 +1,10 @@
-# The module's layers, lowest first: data <- model <- design <- exchange <-
-# exports and dialog. Each layer is a static library whose include path holds
-# only its own folders, as links in a folder of the build tree; linking a lower
-# layer adds that layer's folders. So a layer sees itself and what lies below
-# it, and an include of a higher layer's header does not build.
+# The module's layers, lowest first: platform (Windows' own header) <- data <-
+# model <- design <- exchange <- exports and dialog. Each layer is a static
+# library (an INTERFACE library when it holds headers only) whose include
+# path holds only its own folders, as links in a folder of the build tree;
+# linking a lower layer adds that layer's folders. So a layer sees itself and
+# what lies below it, and an include of a higher layer's header does not
+# build.
 #
 #   ksr_layer(<target> <folder>...)
 
@@ -13,5 +15,10 @@ function(ksr_layer target)
   foreach(folder IN LISTS ARGN)
     file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${include_dir}/${folder} SYMBOLIC)
   endforeach()
-  target_include_directories(${target} PUBLIC ${include_dir})
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${include_dir})
+  else()
+    target_include_directories(${target} PUBLIC ${include_dir})
+  endif()
 endfunction()

@@ -22,11 +22,9 @@
 #include "text_values.h"
 
 #if defined(_WIN32)
+#include "platform/windows_header.h"
+
 #include <process.h>
-#include <windows.h>
-// The request's near and far fields, not 16-bit C's pointer words.
-#undef near
-#undef far
 #else
 #include <sys/wait.h>
 #include <unistd.h>
