@@ -1,8 +1,10 @@
-# cmake -DCOMPILER=.. -DINCLUDES=a|b -DOWN=header -DHIGHER=h1|h2 -DWORK=dir -P upward_include.cmake
+# cmake -DCOMPILER=.. -DINCLUDES=a|b -DOWN=header [-DOWN_SYSTEM=header] -DHIGHER=h1|h2 -DWORK=dir
+#       -P upward_include.cmake
 #
 # Compiles one-line sources with the include path INCLUDES: one including
-# OWN must compile, each including a header of HIGHER must fail because the
-# header is not found (not for any other reason).
+# OWN must compile (or, with OWN_SYSTEM, fail only because that system header
+# is missing), each including a header of HIGHER must fail because the header
+# is not found (not for any other reason).
 
 string(REPLACE "|" ";" includes "${INCLUDES}")
 string(REPLACE "|" ";" higher "${HIGHER}")
@@ -24,7 +26,11 @@ endfunction()
 
 compile(${OWN} code out)
 if(NOT code EQUAL 0)
-  message(FATAL_ERROR "the layer's own header ${OWN} does not compile:\n${out}")
+  string(REPLACE "." "\\." system_pattern "${OWN_SYSTEM}")
+  if(NOT OWN_SYSTEM OR NOT out MATCHES "${system_pattern}: No such file or directory|'${system_pattern}' file not found"
+     OR out MATCHES "${OWN}: No such file or directory|'${OWN}' file not found")
+    message(FATAL_ERROR "the layer's own header ${OWN} does not compile:\n${out}")
+  endif()
 endif()
 foreach(header IN LISTS higher)
   compile(${header} code out)
