@@ -1,9 +1,11 @@
-# The module's layers, lowest first: data <- model <- design, then beside
-# each other splay (auto-splay) and exchange (files), then exports (on
-# exchange) and dialog (on both). Each layer is a static library whose include path holds
-# only its own folders, as links in a folder of the build tree; linking a lower
-# layer adds that layer's folders. So a layer sees itself and what lies below
-# it, and an include of a higher layer's header does not build.
+# The module's layers, lowest first: platform (Windows' own header) and bands
+# (the third-octave bands) <- data <- model <- design, then beside each other
+# splay (auto-splay) and exchange (files), then exports (on exchange) and
+# dialog (on both). Each layer is a static library (an INTERFACE library when
+# it holds headers only) whose include path holds only its own folders, as
+# links in a folder of the build tree; linking a lower layer adds that
+# layer's folders. So a layer sees itself and what lies below it, and an
+# include of a higher layer's header does not build.
 #
 # A folder may be nested (host/sums): the include then names it whole
 # ("host/sums/band_sums.h").

@@ -9,7 +9,6 @@
 #include "splay/splay_report.h"
 #include "dialog/dialog_ids.h"
 #include "dialog/window_support.h"
-#include "model/guarded.h"
 #include "model/numeric.h"
 
 namespace ksr {
@@ -22,7 +21,6 @@ constexpr UINT kProgressMessage = WM_APP + 1;
 constexpr UINT kFinishedMessage = WM_APP + 2;
 
 constexpr int kProgressRange = 1000;
-constexpr COLORREF kReminderTextColour = RGB(204, 0, 0);
 constexpr size_t kFieldChars = 64;
 
 // The fields that describe the request; disabled while a computation runs.
@@ -65,66 +63,36 @@ AutoSplayDialog::~AutoSplayDialog() {
 }
 
 std::optional<SplayChoice> AutoSplayDialog::run(HWND owner) {
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&controls);
-    const INT_PTR result = DialogBoxParamA(moduleInstance(), MAKEINTRESOURCEA(IDD_AUTO_SPLAY), owner, dialogProc,
-                                           reinterpret_cast<LPARAM>(this));
+    const INT_PTR result = runModal(IDD_AUTO_SPLAY, owner, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES);
     stopRequested_ = true;
     waitForWorker();
     if (result != IDOK || !result_) return std::nullopt;
     return SplayChoice{result_->proposal.design, resultShaded_};
 }
 
-INT_PTR CALLBACK AutoSplayDialog::dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_INITDIALOG) {
-        auto* dialog = reinterpret_cast<AutoSplayDialog*>(lParam);
-        SetWindowLongPtrA(window, DWLP_USER, lParam);
-        dialog->window_ = window;
-        try {
-            dialog->initialise();
-        } catch (...) {
-            EndDialog(window, IDCANCEL);
-        }
-        return TRUE;
-    }
-    auto* dialog = reinterpret_cast<AutoSplayDialog*>(GetWindowLongPtrA(window, DWLP_USER));
-    if (dialog == nullptr) return FALSE;
-    return guarded(INT_PTR{FALSE}, [&] { return dialog->handleMessage(message, wParam, lParam); });
-}
-
-INT_PTR AutoSplayDialog::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR AutoSplayDialog::onMessage(UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
-        case WM_COMMAND:
-            return handleCommand(LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
         case kProgressMessage:
             onProgress(wParam);
             return TRUE;
         case kFinishedMessage:
             onFinished(wParam != 0);
             return TRUE;
-        case WM_DRAWITEM: {
-            if (wParam != IDC_PICTURE_SPLAY_VIEW) return FALSE;
-            const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-            const auto font = reinterpret_cast<HFONT>(SendMessageA(window_, WM_GETFONT, 0, 0));
-            drawSplayPicture(item.hDC, item.rcItem, font, picture_);
-            return TRUE;
-        }
-        case WM_CTLCOLORDLG:
-            return reinterpret_cast<INT_PTR>(dialogBackgroundBrush());
-        case WM_CTLCOLORSTATIC:
-        case WM_CTLCOLORBTN:
-            return reinterpret_cast<INT_PTR>(
-                controlColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
         default:
             return FALSE;
     }
 }
 
-HBRUSH AutoSplayDialog::controlColour(HDC dc, HWND control) {
-    if (isEditControl(control)) return nullptr;
-    SetBkMode(dc, TRANSPARENT);
-    if (GetDlgCtrlID(control) == IDC_STATIC_SPLAY_GRID_NOTE) SetTextColor(dc, kReminderTextColour);
-    return dialogBackgroundBrush();
+bool AutoSplayDialog::drawItem(int id, const DRAWITEMSTRUCT& item) {
+    if (id != IDC_PICTURE_SPLAY_VIEW) return false;
+    const auto font = reinterpret_cast<HFONT>(SendMessageA(window(), WM_GETFONT, 0, 0));
+    drawSplayPicture(item.hDC, item.rcItem, font, picture_);
+    return true;
+}
+
+bool AutoSplayDialog::isWarningLabel(int id) const {
+    // The reminder that Apply sets the grid elevation angle.
+    return id == IDC_STATIC_SPLAY_GRID_NOTE;
 }
 
 void AutoSplayDialog::initialise() {
@@ -137,17 +105,17 @@ void AutoSplayDialog::initialise() {
         {IDC_EDIT_SPLAY_ZONE_NEAR, &texts.zoneNear},  {IDC_EDIT_SPLAY_ZONE_FAR, &texts.zoneFar},
         {IDC_EDIT_SPLAY_ZONE_FLOOR_NEAR, &texts.zoneFloorNear}, {IDC_EDIT_SPLAY_ZONE_FLOOR_FAR, &texts.zoneFloorFar},
     };
-    for (const auto& [id, text] : fields) SetDlgItemTextA(window_, id, text->c_str());
-    CheckDlgButton(window_, IDC_CHECK_SPLAY_ALLOW_ZERO, texts.allowZeroSplay ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(window_, IDC_CHECK_SPLAY_SECOND_ZONE, texts.secondZone ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(window_, IDC_CHECK_SPLAY_SHADE, texts.shadeGains ? BST_CHECKED : BST_UNCHECKED);
+    for (const auto& [id, text] : fields) SetDlgItemTextA(window(), id, text->c_str());
+    CheckDlgButton(window(), IDC_CHECK_SPLAY_ALLOW_ZERO, texts.allowZeroSplay ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(window(), IDC_CHECK_SPLAY_SECOND_ZONE, texts.secondZone ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(window(), IDC_CHECK_SPLAY_SHADE, texts.shadeGains ? BST_CHECKED : BST_UNCHECKED);
     SendMessageA(control(IDC_PROGRESS_SPLAY), PBM_SETRANGE32, 0, kProgressRange);
-    SetDlgItemTextA(window_, IDC_STATIC_SPLAY_STATUS, "Describe the audience and press Compute.");
+    SetDlgItemTextA(window(), IDC_STATIC_SPLAY_STATUS, "Describe the audience and press Compute.");
     showComputing(false);
     showPictureFor(readSplayFields(design_, texts).request);
 }
 
-bool AutoSplayDialog::handleCommand(int id, int code) {
+bool AutoSplayDialog::onCommand(int id, int code) {
     if (code != BN_CLICKED) return false;
     switch (id) {
         case IDC_BUTTON_SPLAY_COMPUTE:
@@ -185,13 +153,13 @@ SplayFieldTexts AutoSplayDialog::fieldTexts() const {
     texts.earHeight = windowText(control(IDC_EDIT_SPLAY_EAR), kFieldChars);
     texts.slope = windowText(control(IDC_EDIT_SPLAY_SLOPE), kFieldChars);
     texts.maxStep = windowText(control(IDC_EDIT_SPLAY_MAX_STEP), kFieldChars);
-    texts.allowZeroSplay = IsDlgButtonChecked(window_, IDC_CHECK_SPLAY_ALLOW_ZERO) == BST_CHECKED;
-    texts.secondZone = IsDlgButtonChecked(window_, IDC_CHECK_SPLAY_SECOND_ZONE) == BST_CHECKED;
+    texts.allowZeroSplay = IsDlgButtonChecked(window(), IDC_CHECK_SPLAY_ALLOW_ZERO) == BST_CHECKED;
+    texts.secondZone = IsDlgButtonChecked(window(), IDC_CHECK_SPLAY_SECOND_ZONE) == BST_CHECKED;
     texts.zoneNear = windowText(control(IDC_EDIT_SPLAY_ZONE_NEAR), kFieldChars);
     texts.zoneFar = windowText(control(IDC_EDIT_SPLAY_ZONE_FAR), kFieldChars);
     texts.zoneFloorNear = windowText(control(IDC_EDIT_SPLAY_ZONE_FLOOR_NEAR), kFieldChars);
     texts.zoneFloorFar = windowText(control(IDC_EDIT_SPLAY_ZONE_FLOOR_FAR), kFieldChars);
-    texts.shadeGains = IsDlgButtonChecked(window_, IDC_CHECK_SPLAY_SHADE) == BST_CHECKED;
+    texts.shadeGains = IsDlgButtonChecked(window(), IDC_CHECK_SPLAY_SHADE) == BST_CHECKED;
     return texts;
 }
 
@@ -199,22 +167,22 @@ void AutoSplayDialog::compute() {
     if (computing_) return;
     const SplayFieldReading reading = readSplayFields(design_, fieldTexts());
     if (!reading.request) {
-        MessageBoxA(window_, reading.message.c_str(), kSplayInputCaption, MB_OK | MB_ICONWARNING);
+        MessageBoxA(window(), reading.message.c_str(), kSplayInputCaption, MB_OK | MB_ICONWARNING);
         return;
     }
     result_.reset();
     pending_.reset();
     resultShaded_ = reading.request->shadeGains;
-    SetDlgItemTextA(window_, IDC_STATIC_SPLAY_FIGURES, "");
+    SetDlgItemTextA(window(), IDC_STATIC_SPLAY_FIGURES, "");
     showPictureFor(reading.request);
     stopRequested_ = false;
     postedPermille_ = -1;
     SendMessageA(control(IDC_PROGRESS_SPLAY), PBM_SETPOS, 0, 0);
-    SetDlgItemTextA(window_, IDC_STATIC_SPLAY_STATUS, "Computing...");
+    SetDlgItemTextA(window(), IDC_STATIC_SPLAY_STATUS, "Computing...");
     computing_ = true;
     showComputing(true);
 
-    const HWND window = window_;
+    const HWND window = this->window();
     worker_ = std::thread([this, window, design = design_, request = *reading.request] {
         bool failed = false;
         try {
@@ -241,9 +209,9 @@ void AutoSplayDialog::stop() {
     // report and its end is only cleaned up when it arrives.
     stopRequested_ = true;
     SendMessageA(control(IDC_PROGRESS_SPLAY), PBM_SETPOS, 0, 0);
-    SetDlgItemTextA(window_, IDC_STATIC_SPLAY_STATUS, "Cancelled.");
+    SetDlgItemTextA(window(), IDC_STATIC_SPLAY_STATUS, "Cancelled.");
     // The keyboard leaves the button it is about to disable.
-    SendMessageA(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control(IDC_BUTTON_SPLAY_CLOSE)), TRUE);
+    SendMessageA(window(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control(IDC_BUTTON_SPLAY_CLOSE)), TRUE);
     EnableWindow(control(IDC_BUTTON_SPLAY_STOP), FALSE);
 }
 
@@ -258,9 +226,9 @@ void AutoSplayDialog::onFinished(bool failed) {
     computing_ = false;
     std::unique_ptr<SplayResult> finished = std::move(pending_);
     if (stopRequested_) {
-        SetDlgItemTextA(window_, IDC_STATIC_SPLAY_STATUS, "Cancelled. Nothing was computed.");
+        SetDlgItemTextA(window(), IDC_STATIC_SPLAY_STATUS, "Cancelled. Nothing was computed.");
     } else if (failed || !finished || finished->cancelled) {
-        SetDlgItemTextA(window_, IDC_STATIC_SPLAY_STATUS, "The computation failed.");
+        SetDlgItemTextA(window(), IDC_STATIC_SPLAY_STATUS, "The computation failed.");
     } else {
         result_ = std::move(finished);
         const double trim = picture_.audience ? picture_.audience->trim : SplayRequest{}.trim;
@@ -269,8 +237,8 @@ void AutoSplayDialog::onFinished(bool failed) {
         std::string figures;
         const std::string zoneNames[] = {kFirstZoneName, kSecondZoneName};
         for (const std::string& line : splaySummaryLines(*result_, zoneNames)) figures += line + "\n";
-        SetDlgItemTextA(window_, IDC_STATIC_SPLAY_FIGURES, figures.c_str());
-        SetDlgItemTextA(window_, IDC_STATIC_SPLAY_STATUS,
+        SetDlgItemTextA(window(), IDC_STATIC_SPLAY_FIGURES, figures.c_str());
+        SetDlgItemTextA(window(), IDC_STATIC_SPLAY_STATUS,
                         formatted("Done in %.1f s; %lld designs evaluated.", result_->seconds,
                                   static_cast<long long>(result_->evaluations))
                             .c_str());
@@ -279,7 +247,7 @@ void AutoSplayDialog::onFinished(bool failed) {
     }
     stopRequested_ = false;
     showComputing(false);
-    if (closeWhenStopped_) EndDialog(window_, IDCANCEL);
+    if (closeWhenStopped_) end(IDCANCEL);
 }
 
 void AutoSplayDialog::finish(bool apply) {
@@ -291,7 +259,7 @@ void AutoSplayDialog::finish(bool apply) {
         stop();
         return;
     }
-    EndDialog(window_, apply ? IDOK : IDCANCEL);
+    end(apply ? IDOK : IDCANCEL);
 }
 
 void AutoSplayDialog::waitForWorker() {
@@ -306,14 +274,14 @@ void AutoSplayDialog::showComputing(bool computing) {
     EnableWindow(control(IDC_BUTTON_SPLAY_APPLY), !computing && result_ ? TRUE : FALSE);
     // A disabled focused control would leave the keyboard nowhere.
     if (computing) {
-        SendMessageA(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control(IDC_BUTTON_SPLAY_STOP)), TRUE);
+        SendMessageA(window(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control(IDC_BUTTON_SPLAY_STOP)), TRUE);
     } else if (GetFocus() == nullptr || !IsWindowEnabled(GetFocus())) {
-        SendMessageA(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control(IDC_BUTTON_SPLAY_COMPUTE)), TRUE);
+        SendMessageA(window(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control(IDC_BUTTON_SPLAY_COMPUTE)), TRUE);
     }
 }
 
 void AutoSplayDialog::enableSecondZone() {
-    const bool on = !computing_ && IsDlgButtonChecked(window_, IDC_CHECK_SPLAY_SECOND_ZONE) == BST_CHECKED;
+    const bool on = !computing_ && IsDlgButtonChecked(window(), IDC_CHECK_SPLAY_SECOND_ZONE) == BST_CHECKED;
     for (int id : kSecondZoneControls) EnableWindow(control(id), on ? TRUE : FALSE);
 }
 

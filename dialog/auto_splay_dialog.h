@@ -8,7 +8,7 @@
 // splays, and the gains when they were shaded. Close, Escape and the close
 // box change nothing.
 
-#include "dialog/windows_header.h"
+#include "platform/windows_header.h"
 
 #include <atomic>
 #include <memory>
@@ -18,6 +18,7 @@
 #include "splay/auto_splay.h"
 #include "splay/splay_dialog_fields.h"
 #include "design/working_design.h"
+#include "dialog/modal_dialog.h"
 #include "dialog/splay_drawing.h"
 
 namespace ksr {
@@ -31,12 +32,12 @@ struct SplayChoice {
     bool withGains = false;  // the gains were shaded: write them too
 };
 
-class AutoSplayDialog {
+class AutoSplayDialog : public ModalDialog {
 public:
     // design: the design being edited, as it stands; arrayHeight: the host's
     // height of the array, offered as the rigging height.
     AutoSplayDialog(const WorkingDesign& design, std::optional<float> arrayHeight);
-    ~AutoSplayDialog();
+    ~AutoSplayDialog() override;
     AutoSplayDialog(const AutoSplayDialog&) = delete;
     AutoSplayDialog& operator=(const AutoSplayDialog&) = delete;
 
@@ -45,13 +46,12 @@ public:
     std::optional<SplayChoice> run(HWND owner);
 
 private:
-    static INT_PTR CALLBACK dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    INT_PTR handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    void initialise();
-    bool handleCommand(int id, int code);
-    HBRUSH controlColour(HDC dc, HWND control);
+    void initialise() override;
+    bool onCommand(int id, int code) override;
+    bool drawItem(int id, const DRAWITEMSTRUCT& item) override;
+    bool isWarningLabel(int id) const override;
+    INT_PTR onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    HWND control(int id) const { return GetDlgItem(window_, id); }
     SplayFieldTexts fieldTexts() const;
 
     void compute();
@@ -66,7 +66,6 @@ private:
 
     const WorkingDesign design_;
     const std::optional<float> arrayHeight_;
-    HWND window_ = nullptr;
 
     // The worker and what it shares with the window thread: the result is
     // written by the worker before it posts its end, and read by the window

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "dialog/gdi_scope.h"
 #include "model/guarded.h"
 
 namespace ksr {
@@ -25,40 +26,6 @@ UINT drawTextFlags(CellAlignment alignment) {
     return DT_LEFT | line;
 }
 
-// Selects an object into a device context for one scope and puts the old one
-// back.
-class Selected {
-public:
-    Selected(HDC dc, HGDIOBJ object) : dc_(dc), old_(object != nullptr ? SelectObject(dc, object) : nullptr) {}
-    ~Selected() {
-        if (old_ != nullptr) SelectObject(dc_, old_);
-    }
-    Selected(const Selected&) = delete;
-    Selected& operator=(const Selected&) = delete;
-
-private:
-    HDC dc_;
-    HGDIOBJ old_;
-};
-
-// Text colour and background mode for one scope.
-class TextStyle {
-public:
-    TextStyle(HDC dc, COLORREF colour)
-        : dc_(dc), oldColour_(SetTextColor(dc, colour)), oldMode_(SetBkMode(dc, TRANSPARENT)) {}
-    ~TextStyle() {
-        SetBkMode(dc_, oldMode_);
-        SetTextColor(dc_, oldColour_);
-    }
-    TextStyle(const TextStyle&) = delete;
-    TextStyle& operator=(const TextStyle&) = delete;
-
-private:
-    HDC dc_;
-    COLORREF oldColour_;
-    int oldMode_;
-};
-
 HFONT fontOf(HWND window) {
     return window != nullptr ? reinterpret_cast<HFONT>(SendMessageA(window, WM_GETFONT, 0, 0)) : nullptr;
 }
@@ -71,12 +38,7 @@ BoxTableControl::BoxTableControl()
       selectedRowBrush_(CreateSolidBrush(kSelectedRowColour)),
       frameBrush_(CreateSolidBrush(kFrameColour)) {}
 
-BoxTableControl::~BoxTableControl() {
-    detach();
-    for (HBRUSH brush : {oddRowBrush_, evenRowBrush_, selectedRowBrush_, frameBrush_}) {
-        if (brush != nullptr) DeleteObject(brush);
-    }
-}
+BoxTableControl::~BoxTableControl() { detach(); }
 
 void BoxTableControl::attach(HWND list) {
     detach();
@@ -119,11 +81,11 @@ void BoxTableControl::drawItem(const DRAWITEMSTRUCT& item) const {
     if (row == nullptr || item.itemID == static_cast<UINT>(-1)) return;
     HDC dc = item.hDC;
     const bool selected = (item.itemState & ODS_SELECTED) != 0;
-    HBRUSH fill = selected ? selectedRowBrush_ : (item.itemID % 2 != 0 ? oddRowBrush_ : evenRowBrush_);
-    FillRect(dc, &item.rcItem, fill);
+    const OwnedBrush& fill = selected ? selectedRowBrush_ : (item.itemID % 2 != 0 ? oddRowBrush_ : evenRowBrush_);
+    FillRect(dc, &item.rcItem, fill.get());
 
-    const TextStyle style(dc, selected ? kSelectedTextColour : kRowTextColour);
-    const Selected font(dc, fontOf(list_));
+    const ScopedTextStyle style(dc, selected ? kSelectedTextColour : kRowTextColour);
+    const ScopedSelection font(dc, fontOf(list_));
     RECT client{};
     GetClientRect(list_, &client);
     const auto geometry = layoutColumns(columns_, client.left, client.right);
@@ -139,7 +101,7 @@ void BoxTableControl::drawItem(const DRAWITEMSTRUCT& item) const {
         DrawTextA(dc, text->c_str(), -1, &cell, drawTextFlags(column.cell));
     }
     // The focus frame follows the focus however the row came to be drawn.
-    if ((item.itemState & ODS_FOCUS) != 0) FrameRect(dc, &item.rcItem, frameBrush_);
+    if ((item.itemState & ODS_FOCUS) != 0) FrameRect(dc, &item.rcItem, frameBrush_.get());
 }
 
 void BoxTableControl::paintHeader() const {
@@ -160,14 +122,14 @@ void BoxTableControl::paintHeader() const {
         SetBkColor(dc, oldBackground);
 
         HFONT dialogFont = fontOf(GetParent(list_));
-        const TextStyle style(dc, kHeaderTextColour);
-        const Selected font(dc, dialogFont);
+        const ScopedTextStyle style(dc, kHeaderTextColour);
+        const ScopedSelection font(dc, dialogFont);
         const auto geometry = layoutColumns(columns_, band.left, band.right);
         for (int32_t i = 0; i < columns_.columnCount; ++i) {
             const TableColumn& column = columns_.slots[static_cast<size_t>(i)];
             const ColumnGeometry& g = geometry[static_cast<size_t>(i)];
             RECT frame{g.frameLeft, band.top, g.frameRight, band.bottom};
-            FrameRect(dc, &frame, frameBrush_);
+            FrameRect(dc, &frame, frameBrush_.get());
             DrawTextA(dc, column.title.c_str(), -1, &frame, drawTextFlags(column.header));
         }
     }

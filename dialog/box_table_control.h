@@ -6,13 +6,14 @@
 // dark selection. The rows' texts live in TableRow records owned by the
 // dialog; the list holds a pointer to each as its item data.
 
-#include <windows.h>
+#include "platform/windows_header.h"
 
 #include <array>
 #include <functional>
 #include <string_view>
 
 #include "design/table_row.h"
+#include "dialog/gdi_scope.h"
 #include "model/geometry.h"
 
 namespace ksr {
@@ -63,10 +64,10 @@ private:
 
     HWND list_ = nullptr;
     TableColumns columns_;
-    HBRUSH oddRowBrush_;
-    HBRUSH evenRowBrush_;
-    HBRUSH selectedRowBrush_;
-    HBRUSH frameBrush_;
+    OwnedBrush oddRowBrush_;
+    OwnedBrush evenRowBrush_;
+    OwnedBrush selectedRowBrush_;
+    OwnedBrush frameBrush_;
 };
 
 }  // namespace ksr

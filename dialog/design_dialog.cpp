@@ -16,14 +16,10 @@
 #include "dialog/window_support.h"
 #include "exchange/design_exchange.h"
 #include "model/catalogue.h"
-#include "model/guarded.h"
 
 namespace ksr {
 
 namespace {
-
-// The two red labels: the grid-angle reminder and the rigging warning.
-constexpr COLORREF kWarningTextColour = RGB(204, 0, 0);
 
 // Ranges of the two spin buttons. Their positions play no part in the
 // values: each click reads the field and steps it.
@@ -58,71 +54,33 @@ DesignDialog::DesignDialog(const DialogValues& values) : design(loadDesign(value
 }
 
 bool DesignDialog::run() {
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&controls);
-    const INT_PTR result = DialogBoxParamA(moduleInstance(), MAKEINTRESOURCEA(IDD_DESIGN), nullptr, dialogProc,
-                                           reinterpret_cast<LPARAM>(this));
-    return result == IDOK;
+    return runModal(IDD_DESIGN, nullptr, ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES) == IDOK;
 }
 
-INT_PTR CALLBACK DesignDialog::dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_INITDIALOG) {
-        auto* dialog = reinterpret_cast<DesignDialog*>(lParam);
-        SetWindowLongPtrA(window, DWLP_USER, lParam);
-        dialog->window_ = window;
-        try {
-            dialog->initialise();
-        } catch (...) {
-            // A dialog that could not be set up ends as if cancelled.
-            dialog->closing_ = true;
-            EndDialog(window, IDCANCEL);
-        }
-        return TRUE;
-    }
-    auto* dialog = reinterpret_cast<DesignDialog*>(GetWindowLongPtrA(window, DWLP_USER));
-    if (dialog == nullptr) return FALSE;
-    return guarded(INT_PTR{FALSE}, [&] { return dialog->handleMessage(message, wParam, lParam); });
+bool DesignDialog::drawItem(int id, const DRAWITEMSTRUCT& item) {
+    if (id != IDC_LIST_BOXES) return false;
+    table_.drawItem(item);
+    return true;
 }
 
-INT_PTR DesignDialog::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_COMMAND:
-            return handleCommand(LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
-        case WM_NOTIFY:
-            return handleNotify(*reinterpret_cast<const NMHDR*>(lParam), lParam) ? TRUE : FALSE;
-        case WM_DRAWITEM:
-            if (wParam != IDC_LIST_BOXES) return FALSE;
-            table_.drawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-            return TRUE;
-        case WM_MEASUREITEM:
-            // The platform's row height for the list's font stays.
-            return wParam == IDC_LIST_BOXES ? TRUE : FALSE;
-        case WM_COMPAREITEM:
-            // The table is not sorted.
-            SetWindowLongPtrA(window_, DWLP_MSGRESULT, 0);
-            return TRUE;
-        case WM_DELETEITEM:
-            // The rows belong to the dialog, not to the list.
-            return TRUE;
-        case WM_CTLCOLORDLG:
-            return reinterpret_cast<INT_PTR>(dialogBackgroundBrush());
-        case WM_CTLCOLORSTATIC:
-        case WM_CTLCOLORBTN:
-            return reinterpret_cast<INT_PTR>(
-                controlColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
-        default:
-            return FALSE;
-    }
+bool DesignDialog::measureItem(int id, MEASUREITEMSTRUCT&) {
+    // The platform's row height for the list's font stays.
+    return id == IDC_LIST_BOXES;
 }
 
-HBRUSH DesignDialog::controlColour(HDC dc, HWND control) {
-    // Edit fields (also disabled ones, which ask as statics) keep the
-    // platform's colours.
-    if (isEditControl(control)) return nullptr;
-    SetBkMode(dc, TRANSPARENT);
-    const int id = GetDlgCtrlID(control);
-    if (id == IDC_STATIC_GRID_NOTE || id == IDC_STATIC_WARNING) SetTextColor(dc, kWarningTextColour);
-    return dialogBackgroundBrush();
+std::optional<int> DesignDialog::compareItem(int, const COMPAREITEMSTRUCT&) {
+    // The table is not sorted.
+    return 0;
+}
+
+bool DesignDialog::deleteItem(int, const DELETEITEMSTRUCT&) {
+    // The rows belong to the dialog, not to the list.
+    return true;
+}
+
+bool DesignDialog::isWarningLabel(int id) const {
+    // The grid-angle reminder and the rigging warning.
+    return id == IDC_STATIC_GRID_NOTE || id == IDC_STATIC_WARNING;
 }
 
 void DesignDialog::initialise() {
@@ -150,10 +108,10 @@ void DesignDialog::initialise() {
     showCount();
     showGrid();
     syncRows();
-    CheckDlgButton(window_, IDC_CHECK_GROUND_STACKED, design.groundStacked != 0 ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(window(), IDC_CHECK_GROUND_STACKED, design.groundStacked != 0 ? BST_CHECKED : BST_UNCHECKED);
 }
 
-bool DesignDialog::handleCommand(int id, int code) {
+bool DesignDialog::onCommand(int id, int code) {
     switch (id) {
         case IDOK:
         case IDC_BUTTON_OK:
@@ -197,21 +155,21 @@ bool DesignDialog::handleCommand(int id, int code) {
             if (code == BN_CLICKED) onAutoSplay();
             return true;
         case IDC_PICTURE_HELP:
-            if (code == STN_CLICKED) openHelp(window_);
+            if (code == STN_CLICKED) openHelp(window());
             return true;
         case IDC_PICTURE_FAMILY_LOGO:
         case IDC_PICTURE_VELT_VIEW:
-            if (code == STN_CLICKED) openTarget(window_, kFamilyPageAddress);
+            if (code == STN_CLICKED) openTarget(window(), kFamilyPageAddress);
             return true;
         case IDC_PICTURE_MAKER_LOGO:
-            if (code == STN_CLICKED) openTarget(window_, kHomePageAddress);
+            if (code == STN_CLICKED) openTarget(window(), kHomePageAddress);
             return true;
         default:
             return false;
     }
 }
 
-bool DesignDialog::handleNotify(const NMHDR& header, LPARAM lParam) {
+bool DesignDialog::onNotify(const NMHDR& header, LPARAM lParam) {
     if (header.code != static_cast<UINT>(UDN_DELTAPOS)) return false;
     const int delta = reinterpret_cast<const NMUPDOWN*>(lParam)->iDelta;
     if (header.idFrom == IDC_SPIN_ANGLE) {
@@ -222,12 +180,12 @@ bool DesignDialog::handleNotify(const NMHDR& header, LPARAM lParam) {
         return false;
     }
     // Let the spin move; its position is never read.
-    SetWindowLongPtrA(window_, DWLP_MSGRESULT, 0);
+    SetWindowLongPtrA(window(), DWLP_MSGRESULT, 0);
     return true;
 }
 
 void DesignDialog::finish(bool confirmed) {
-    if (closing_) return;
+    if (closing()) return;
     if (confirmed) {
         // A value typed into the focused field is not lost when the dialog
         // is confirmed without the focus leaving it.
@@ -240,8 +198,7 @@ void DesignDialog::finish(bool confirmed) {
             }
         }
     }
-    closing_ = true;
-    EndDialog(window_, confirmed ? IDOK : IDCANCEL);
+    end(confirmed ? IDOK : IDCANCEL);
 }
 
 std::span<const int32_t> DesignDialog::selection() const {
@@ -370,7 +327,7 @@ void DesignDialog::onCountChosen() {
 }
 
 void DesignDialog::commitAngle() {
-    if (closing_ || selectionCount < 1) return;
+    if (closing() || selectionCount < 1) return;
     const auto angle = parseFieldNumber(windowText(angleField_.window(), kAngleFieldChars), kAngleFieldChars);
     if (!angle) return;
     setDifferenceAngle(design, selection(), currentBox, *angle);
@@ -391,7 +348,7 @@ void DesignDialog::stepAngle(int delta) {
 }
 
 void DesignDialog::commitGain() {
-    if (closing_ || selectionCount < 1) return;
+    if (closing() || selectionCount < 1) return;
     const auto gain = parseFieldNumber(windowText(gainField_.window(), kGainFieldChars), kGainFieldChars);
     if (!gain) return;
     setGain(design, selection(), *gain);
@@ -410,11 +367,11 @@ void DesignDialog::stepGainBy(int delta) {
 }
 
 void DesignDialog::commitGrid() {
-    if (closing_) return;
+    if (closing()) return;
     const auto grid = parseFieldNumber(windowText(gridField_.window(), kGridFieldChars), kGridFieldChars);
     if (!grid) {
         // Text that is no number keeps the focus in the field.
-        PostMessageA(window_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(gridField_.window()), TRUE);
+        PostMessageA(window(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(gridField_.window()), TRUE);
         return;
     }
     setGridElevation(design, *grid);
@@ -424,18 +381,18 @@ void DesignDialog::commitGrid() {
 }
 
 void DesignDialog::onGroundStackedClicked() {
-    design.groundStacked = IsDlgButtonChecked(window_, IDC_CHECK_GROUND_STACKED) == BST_CHECKED ? 1 : 0;
+    design.groundStacked = IsDlgButtonChecked(window(), IDC_CHECK_GROUND_STACKED) == BST_CHECKED ? 1 : 0;
 }
 
 void DesignDialog::onImport() {
-    const std::optional<std::string> path = askImportPath(window_);
+    const std::optional<std::string> path = askImportPath(window());
     if (!path) return;
     const ImportResult result = importExchangeFile(*path, design);
     if (!result.imported) {
-        MessageBoxA(window_, kImportErrorText, kImportErrorCaption, MB_OK);
+        MessageBoxA(window(), kImportErrorText, kImportErrorCaption, MB_OK);
         return;
     }
-    CheckDlgButton(window_, IDC_CHECK_GROUND_STACKED, design.groundStacked != 0 ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(window(), IDC_CHECK_GROUND_STACKED, design.groundStacked != 0 ? BST_CHECKED : BST_UNCHECKED);
     recomputeElevations(design);
     rebuildRows();
     showCount();
@@ -446,18 +403,18 @@ void DesignDialog::onImport() {
 }
 
 void DesignDialog::onExport() {
-    CFileDialog1 saveDialog(window_);
+    CFileDialog1 saveDialog(window());
     if (!saveDialog.run()) return;
     const ExportResult result = exportExchangeFile(design, saveDialog.path(), saveDialog.exchangeVersion);
     if (!result.written()) {
         const std::string text = "Error: " + result.reason;
-        MessageBoxA(window_, text.c_str(), kExportErrorCaption, MB_OK | MB_ICONERROR);
+        MessageBoxA(window(), text.c_str(), kExportErrorCaption, MB_OK | MB_ICONERROR);
     }
 }
 
 void DesignDialog::onAutoSplay() {
     AutoSplayDialog splay(design, arrayHeight_);
-    const std::optional<SplayChoice> choice = splay.run(window_);
+    const std::optional<SplayChoice> choice = splay.run(window());
     if (!choice || !applySplayProposal(design, choice->proposal, choice->withGains).applied) return;
     showGrid();
     rebuildRows();

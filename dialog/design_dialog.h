@@ -5,7 +5,7 @@
 // result: the box table, the box editor for the current box, the grid
 // elevation, the cabinet count and the ground-stacked flag.
 
-#include <windows.h>
+#include "platform/windows_header.h"
 
 #include <array>
 #include <cstdint>
@@ -18,6 +18,7 @@
 #include "design/working_design.h"
 #include "dialog/box_table_control.h"
 #include "dialog/help_links.h"
+#include "dialog/modal_dialog.h"
 #include "dialog/value_field.h"
 
 namespace ksr {
@@ -28,7 +29,7 @@ inline constexpr const char* kImportErrorText = "Error: This file contains no va
 inline constexpr const char* kImportErrorCaption = "KSR VELT Import Error";
 inline constexpr const char* kExportErrorCaption = "KSR VELT Export Error";
 
-class DesignDialog {
+class DesignDialog : public ModalDialog {
 public:
     // loadDesign: the working copy of the values the dialog opens with.
     explicit DesignDialog(const DialogValues& values);
@@ -42,15 +43,16 @@ public:
     const WorkingDesign& workingDesign() const { return design; }
 
 private:
-    static INT_PTR CALLBACK dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    INT_PTR handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    void initialise();
-    bool handleCommand(int id, int code);
-    bool handleNotify(const NMHDR& header, LPARAM lParam);
-    HBRUSH controlColour(HDC dc, HWND control);
+    void initialise() override;
+    bool onCommand(int id, int code) override;
+    bool onNotify(const NMHDR& header, LPARAM lParam) override;
+    bool drawItem(int id, const DRAWITEMSTRUCT& item) override;
+    bool measureItem(int id, MEASUREITEMSTRUCT& item) override;
+    std::optional<int> compareItem(int id, const COMPAREITEMSTRUCT& item) override;
+    bool deleteItem(int id, const DELETEITEMSTRUCT& item) override;
+    bool isWarningLabel(int id) const override;
     void finish(bool confirmed);
 
-    HWND control(int id) const { return GetDlgItem(window_, id); }
     std::span<const int32_t> selection() const;
 
     // The controls show the design.
@@ -90,8 +92,6 @@ private:
     int32_t angleUpStep = 1;
     int32_t angleDownStep = 1;
 
-    HWND window_ = nullptr;
-    bool closing_ = false;  // no commits once the dialog is ending
     BoxTableControl table_;
     ValueField angleField_;
     ValueField gainField_;

@@ -2,7 +2,7 @@
 // The standard file dialogs of the Import and Export commands. Both leave
 // the process's current directory as it was (it belongs to the host).
 
-#include <windows.h>
+#include "platform/windows_header.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,7 +2,7 @@
 // The design dialog's links: the help document beside the module and the
 // maker's two web pages, and the hand cursor over the maker's logo.
 
-#include <windows.h>
+#include "platform/windows_header.h"
 
 namespace ksr {
 

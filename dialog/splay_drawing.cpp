@@ -7,8 +7,9 @@
 #include <limits>
 #include <string>
 
-#include "splay/splay_dialog_fields.h"
 #include "bands/band_average.h"
+#include "dialog/gdi_scope.h"
+#include "splay/splay_dialog_fields.h"
 #include "model/numeric.h"
 
 namespace ksr {
@@ -39,37 +40,6 @@ int pixel(double value) {
     return static_cast<int>(std::clamp(truncateToInt32(std::round(value)), -30000, 30000));
 }
 
-// A GDI object of our own, deleted when it goes out of scope.
-class OwnedObject {
-public:
-    explicit OwnedObject(HGDIOBJ object) : object_(object) {}
-    ~OwnedObject() {
-        if (object_ != nullptr) DeleteObject(object_);
-    }
-    OwnedObject(const OwnedObject&) = delete;
-    OwnedObject& operator=(const OwnedObject&) = delete;
-    HGDIOBJ get() const { return object_; }
-
-private:
-    HGDIOBJ object_;
-};
-
-// An object selected into a device context for one scope; the object it
-// replaced is selected back at the end.
-class Selection {
-public:
-    Selection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(object != nullptr ? SelectObject(dc, object) : nullptr) {}
-    ~Selection() {
-        if (previous_ != nullptr && previous_ != HGDI_ERROR) SelectObject(dc_, previous_);
-    }
-    Selection(const Selection&) = delete;
-    Selection& operator=(const Selection&) = delete;
-
-private:
-    HDC dc_;
-    HGDIOBJ previous_;
-};
-
 // A world rectangle (x right, y up) mapped onto a pixel rectangle.
 struct Mapping {
     RECT box{};
@@ -83,16 +53,16 @@ struct Mapping {
 };
 
 void line(HDC dc, COLORREF colour, int width, int style, std::initializer_list<POINT> points) {
-    OwnedObject pen(CreatePen(style, width, colour));
-    Selection selected(dc, pen.get());
+    const OwnedPen pen(CreatePen(style, width, colour));
+    const ScopedSelection selected(dc, pen.get());
     std::vector<POINT> path(points);
     Polyline(dc, path.data(), static_cast<int>(path.size()));
 }
 
 void polyline(HDC dc, COLORREF colour, int width, const std::vector<POINT>& points) {
     if (points.size() < 2) return;
-    OwnedObject pen(CreatePen(PS_SOLID, width, colour));
-    Selection selected(dc, pen.get());
+    const OwnedPen pen(CreatePen(PS_SOLID, width, colour));
+    const ScopedSelection selected(dc, pen.get());
     Polyline(dc, points.data(), static_cast<int>(points.size()));
 }
 
@@ -223,11 +193,11 @@ void drawSideView(HDC dc, const RECT& area, const SplayPicture& picture) {
                  {map.at(box.distance, box.height),
                   map.at(box.distance + length * std::cos(angle), box.height + length * std::sin(angle))});
         }
-        OwnedObject brush(CreateSolidBrush(colour));
+        const OwnedBrush brush(CreateSolidBrush(colour));
         for (const SplayBoxPose& box : design.boxes) {
             const POINT at = map.at(box.distance, box.height);
             const RECT mark{at.x - 3, at.y - 2, at.x + 3, at.y + 3};
-            FillRect(dc, &mark, static_cast<HBRUSH>(brush.get()));
+            FillRect(dc, &mark, brush.get());
         }
     };
     if (picture.proposal) drawRays(picture.current, kCurrent);
@@ -374,31 +344,24 @@ void drawSplayPicture(HDC target, const RECT& area, HFONT font, const SplayPictu
     if (width <= 0 || height <= 0) return;
     // Drawn off screen first, so the picture does not flicker while the
     // progress moves.
-    HDC dc = CreateCompatibleDC(target);
+    const MemoryDc memory(target);
+    HDC dc = memory.get();
     if (dc == nullptr) return;
-    {
-        OwnedObject bitmap(CreateCompatibleBitmap(target, width, height));
-        Selection selectedBitmap(dc, bitmap.get());
-        Selection selectedFont(dc, font);
-        const int oldMode = SetBkMode(dc, TRANSPARENT);
-        const COLORREF oldColour = GetTextColor(dc);
-        const UINT oldAlign = GetTextAlign(dc);
+    const OwnedBitmap bitmap(CreateCompatibleBitmap(target, width, height));
+    const ScopedSelection selectedBitmap(dc, bitmap.get());
+    const ScopedSelection selectedFont(dc, font);
+    const ScopedTextStyle style(dc, GetTextColor(dc));
 
-        const RECT whole{0, 0, width, height};
-        OwnedObject paper(CreateSolidBrush(kPaper));
-        FillRect(dc, &whole, static_cast<HBRUSH>(paper.get()));
-        const int split = pixel(height * kSideViewShare);
-        drawSideView(dc, RECT{0, 0, width, split}, picture);
-        drawLevels(dc, RECT{0, split, width, height}, picture);
-        OwnedObject frame(CreateSolidBrush(kFrame));
-        FrameRect(dc, &whole, static_cast<HBRUSH>(frame.get()));
+    const RECT whole{0, 0, width, height};
+    const OwnedBrush paper(CreateSolidBrush(kPaper));
+    FillRect(dc, &whole, paper.get());
+    const int split = pixel(height * kSideViewShare);
+    drawSideView(dc, RECT{0, 0, width, split}, picture);
+    drawLevels(dc, RECT{0, split, width, height}, picture);
+    const OwnedBrush frame(CreateSolidBrush(kFrame));
+    FrameRect(dc, &whole, frame.get());
 
-        BitBlt(target, area.left, area.top, width, height, dc, 0, 0, SRCCOPY);
-        SetTextAlign(dc, oldAlign);
-        SetTextColor(dc, oldColour);
-        SetBkMode(dc, oldMode);
-    }
-    DeleteDC(dc);
+    BitBlt(target, area.left, area.top, width, height, dc, 0, 0, SRCCOPY);
 }
 
 }  // namespace ksr

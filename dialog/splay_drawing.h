@@ -5,7 +5,7 @@
 // 8 kHz bands) of the current design and of the proposal, one curve per
 // zone, with the target slope and each design's evenness figure.
 
-#include "dialog/windows_header.h"
+#include "platform/windows_header.h"
 
 #include <optional>
 #include <vector>

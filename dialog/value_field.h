@@ -3,7 +3,7 @@
 // box gain, grid elevation): an edit control that selects its whole text when
 // it gets the focus, takes Enter to commit its value, and moves on with Tab.
 
-#include <windows.h>
+#include "platform/windows_header.h"
 
 #include <functional>
 

@@ -4,31 +4,11 @@
 
 namespace ksr {
 
-namespace {
-
-// Owns the background brush until the module is unloaded.
-struct BackgroundBrush {
-    HBRUSH brush = CreateSolidBrush(kDialogBackground);
-    BackgroundBrush() = default;
-    BackgroundBrush(const BackgroundBrush&) = delete;
-    BackgroundBrush& operator=(const BackgroundBrush&) = delete;
-    ~BackgroundBrush() {
-        if (brush != nullptr) DeleteObject(brush);
-    }
-};
-
-}  // namespace
-
 HINSTANCE moduleInstance() {
     HMODULE module = nullptr;
     GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                        reinterpret_cast<LPCSTR>(&moduleInstance), &module);
     return module;
-}
-
-HBRUSH dialogBackgroundBrush() {
-    static BackgroundBrush background;
-    return background.brush;
 }
 
 std::string windowText(HWND window, size_t maxChars) {

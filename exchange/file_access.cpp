@@ -7,10 +7,7 @@
 #include "exchange/temporary_files.h"
 
 #if defined(_WIN32)
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/windows_header.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>

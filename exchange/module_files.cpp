@@ -3,7 +3,7 @@
 #include <cstring>
 
 #if defined(_WIN32)
-#include <windows.h>
+#include "platform/windows_header.h"
 #include <shlwapi.h>
 #else
 #include <dlfcn.h>

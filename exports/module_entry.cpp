@@ -3,7 +3,7 @@
 // current, flags 0, the air at its defaults) and torn down at unload.
 
 #if defined(_WIN32)
-#include <windows.h>
+#include "platform/windows_header.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) DisableThreadLibraryCalls(instance);

@@ -32,7 +32,7 @@ inline constexpr int32_t kLargestSplay = 10;
 
 // windows.h defines near and far as empty words of 16-bit C; the fields
 // below keep their names whatever was included before, and a Windows file
-// that reads them must #undef near and far after its last Windows header.
+// that reads them includes platform/windows_header.h, which undoes both.
 #pragma push_macro("near")
 #pragma push_macro("far")
 #undef near

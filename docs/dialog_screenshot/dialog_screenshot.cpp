@@ -12,7 +12,7 @@
 // It prints "ready"; a line on standard input then closes what it opened.
 // Exit code 0 when the dialog was shown and closed, 1 otherwise.
 
-#include <windows.h>
+#include "platform/windows_header.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -9,7 +9,7 @@
 #include "host/module/module_image.h"
 
 #if defined(_WIN32)
-#include <windows.h>
+#include "platform/windows_header.h"
 #else
 #include <dlfcn.h>
 #include <unistd.h>

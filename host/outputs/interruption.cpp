@@ -5,10 +5,7 @@
 #include "exchange/temporary_files.h"
 
 #if defined(_WIN32)
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/windows_header.h"
 #else
 #include <signal.h>
 #endif

@@ -7,8 +7,9 @@
 #include "host/base/host_error.h"
 
 #if defined(_WIN32)
+#include "platform/windows_header.h"
+
 #include <process.h>
-#include <windows.h>
 #else
 #include <sys/wait.h>
 #include <unistd.h>

@@ -14,10 +14,7 @@
 #include "scratch_folder.h"
 
 #if defined(_WIN32)
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/windows_header.h"
 #else
 #include <sys/socket.h>
 #include <sys/stat.h>

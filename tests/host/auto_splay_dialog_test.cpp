@@ -3,7 +3,7 @@
 // audience, computes, cancels, applies or closes, and ends the design dialog.
 // The design the instance receives is read back with IP_GetValue.
 
-#include <windows.h>
+#include "platform/windows_header.h"
 #include <commctrl.h>
 
 #include <algorithm>

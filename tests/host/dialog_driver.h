@@ -8,7 +8,7 @@
 // machine only makes the tests slower.
 
 #include <commctrl.h>
-#include <windows.h>
+#include "platform/windows_header.h"
 
 #include <chrono>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // thread reads and works it; it must show numbers only, survive its spins
 // and its repaints, and give back a design a host can use.
 
-#include <windows.h>
+#include "platform/windows_header.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 //   no dialog     the dialog did not open
 // Exit code 0 when the dialog opened and closed again.
 
-#include <windows.h>
+#include "platform/windows_header.h"
 
 #include <cstdint>
 #include <cstdio>

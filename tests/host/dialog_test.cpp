@@ -3,7 +3,7 @@
 // controls, file dialogs and message boxes. Afterwards the design applied to
 // the instance is read back with IP_GetValue, and written files from disk.
 
-#include <windows.h>
+#include "platform/windows_header.h"
 
 #include <array>
 #include <cmath>

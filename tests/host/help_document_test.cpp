@@ -2,7 +2,7 @@
 // ksr.dll, DLLGetFiles names it there and DLLInstallFiles copies it into the
 // host's directory unchanged.
 
-#include <windows.h>
+#include "platform/windows_header.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // The module as a host sees it: ksr.dll loaded with LoadLibrary, every
 // export resolved by ordinal and called through a stdcall pointer.
 
-#include <windows.h>
+#include "platform/windows_header.h"
 
 #include <gtest/gtest.h>
 

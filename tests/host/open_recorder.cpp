@@ -2,7 +2,7 @@
 // the dialog tests register it for ".pdf" files and "https" addresses, and it
 // appends its command line to the file named by KSR_OPEN_LOG.
 
-#include <windows.h>
+#include "platform/windows_header.h"
 
 #include <cstdio>
 

@@ -1,8 +1,10 @@
-# cmake -DCOMPILER=.. -DINCLUDES=a|b -DOWN=header -DHIGHER=h1|h2 -DWORK=dir -P upward_include.cmake
+# cmake -DCOMPILER=.. -DINCLUDES=a|b -DOWN=header [-DOWN_SYSTEM=header] -DHIGHER=h1|h2 -DWORK=dir
+#       -P upward_include.cmake
 #
 # Compiles one-line sources with the include path INCLUDES: one including
-# OWN must compile, each including a header of HIGHER must fail because the
-# header is not found (not for any other reason).
+# OWN must compile (or, with OWN_SYSTEM, fail only because that system header
+# is missing), each including a header of HIGHER must fail because the header
+# is not found (not for any other reason).
 
 string(REPLACE "|" ";" includes "${INCLUDES}")
 string(REPLACE "|" ";" higher "${HIGHER}")
@@ -23,8 +25,14 @@ function(compile header result output)
 endfunction()
 
 compile(${OWN} code out)
+set(own_result "compiles")
 if(NOT code EQUAL 0)
-  message(FATAL_ERROR "the layer's own header ${OWN} does not compile:\n${out}")
+  set(own_result "is found (${OWN_SYSTEM} is not on this machine)")
+  string(REPLACE "." "\\." system_pattern "${OWN_SYSTEM}")
+  if(NOT OWN_SYSTEM OR NOT out MATCHES "${system_pattern}: No such file or directory|'${system_pattern}' file not found"
+     OR out MATCHES "${OWN}: No such file or directory|'${OWN}' file not found")
+    message(FATAL_ERROR "the layer's own header ${OWN} does not compile:\n${out}")
+  endif()
 endif()
 foreach(header IN LISTS higher)
   compile(${header} code out)
@@ -35,4 +43,4 @@ foreach(header IN LISTS higher)
     message(FATAL_ERROR "${header} failed for another reason than not being found:\n${out}")
   endif()
 endforeach()
-message(STATUS "${OWN} compiles; not found: ${HIGHER}")
+message(STATUS "${OWN} ${own_result}; not found: ${HIGHER}")

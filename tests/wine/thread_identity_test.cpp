@@ -9,7 +9,7 @@
 // running thread exactly so (a signal under Wine), so the fault shows on
 // every run here instead of now and then in the dialog tests.
 
-#include <windows.h>
+#include "platform/windows_header.h"
 
 #include <gtest/gtest.h>
 
