@@ -21,7 +21,8 @@
  *     CI_MakeCurrent. With none current it answers -1 (or -1.0f) and writes
  *     nothing.
  *
- * Ordinals are fixed; ksr.def is the single place that binds them to names.
+ * Ordinals are fixed. export_list.h is the one list of names and ordinals;
+ * ksr.def is the linker's copy of it, and a test compares the two row for row.
  */
 #ifndef KSR_H
 #define KSR_H

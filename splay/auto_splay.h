@@ -32,8 +32,6 @@
 // Same input, same output: the search is deterministic (its work is counted
 // in designs, never in time).
 
-#include <atomic>  // kept for callers that cancel through an atomic flag
-
 #include "splay/splay_request.h"
 #include "splay/splay_result.h"
 
