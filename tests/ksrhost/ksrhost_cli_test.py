@@ -952,8 +952,9 @@ class Splay(KsrhostCase):
             (but("--audience", "24"), "--audience: expected NEAR:FAR"),
             (but("--audience", "4:inf"), "--audience: expected a finite number"),
             (but("--trim", "nan"), "--trim: expected a finite number, got 'nan'"),
-            (but("--trim", "1"), "The array must hang above the audience"),
-            (base + ["--floor", "0:9"], "The array must hang above the audience"),
+            (but("--trim", "-60"), "The rigging height must be at least -50 m."),
+            (but("--audience", "1:2") + ["--floor", "40:40"],
+             "No box can reach these seats: they are seen 86 to 88 degrees above the rigging point"),
             (base + ["--max-step", "20"], "largest step between neighbouring splays"),
             (base + ["--slope", "-40"], "target slope"),
             (["design", "splay", example("ksr6_ground_stacked.json"), "--trim", "9", "--audience", "4:24", "-o", out],
@@ -1048,6 +1049,20 @@ class SplayZones(KsrhostCase):
                                  "--zone", "18:35:7:8")
         self.assertEqual(typed["boxes"], proposal["boxes"])
         self.assertEqual(typed["gridElevation"], proposal["gridElevation"])
+
+    def test_an_upper_bowl_above_the_trim_is_served(self):
+        # The back rows' ears at 15.2 m, above the array's 15 m.
+        proposal, report, stdout = self.splay(example("ksr12_flown.json"), "--trim", "15", "--zone", "8:40:0:0",
+                                              "--zone", "35:55:6:14")
+        self.assertFalse(report["cancelled"])
+        self.assertEqual(len(report["proposal"]["zones"]), 2)
+        for zone in report["proposal"]["zones"]:
+            self.assertLess(abs(zone["offset"]), 3)
+        aim = math.degrees(math.atan2(14 + 1.2 - 15, 55)) + 2
+        self.assertLessEqual(proposal["gridElevation"], aim)
+        self.assertLessEqual(report["constantCurvature"]["gridElevation"], aim)
+        self.assertIn("Zone 2: evenness", stdout)
+        self.assertNotIn("hang above", stdout)
 
     def test_bad_zone_options_are_named_and_write_nothing(self):
         good = example("ksr12_flown.json")
