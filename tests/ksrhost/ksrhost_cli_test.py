@@ -1064,6 +1064,31 @@ class SplayZones(KsrhostCase):
         self.assertIn("Zone 2: evenness", stdout)
         self.assertNotIn("hang above", stdout)
 
+    def test_a_scene_cut_into_more_pieces_than_zones_says_which_areas_gave_them(self):
+        # Ten terraces 2 m deep, each 0.5 m higher than the last: no piece
+        # continues another. Then the same rake drawn as two blocks, which
+        # the cut joins.
+        terraces = [{"name": f"terrace {i + 1}",
+                     "cornersM": [[-8, -4 - 2.5 * i, 0.5 * i], [8, -4 - 2.5 * i, 0.5 * i],
+                                  [8, -6 - 2.5 * i, 0.5 * i], [-8, -6 - 2.5 * i, 0.5 * i]]} for i in range(10)]
+        out = self.path("out.json")
+        scene = scene_file(self, [flown([0, 0, 12], None, "main")], audience=terraces, name="terraces.json")
+        status, _, stderr = run("design", "splay", "--scene", scene, "--array", "main", "-o", out)
+        self.assertNotEqual(status, 0)
+        self.assertIn("cuts the audience of '" + scene + "' into 10 pieces that do not continue each other; "
+                      "auto-splay takes at most 8 zones.", stderr)
+        self.assertIn("'terrace 1' 1 piece (2.0 m)", stderr)
+        self.assertIn("Leave out 'terrace 1', 'terrace 2',", stderr)
+        self.assertNotIn("1 to 8 zones", stderr)
+        self.assertFalse(os.path.exists(out))
+
+        blocks = [{"name": "front", "cornersM": [[-8, -4, 0], [8, -4, 0], [8, -16, 2], [-8, -16, 2]]},
+                  {"name": "rear", "cornersM": [[-8, -16, 2], [8, -16, 2], [8, -28, 4], [-8, -28, 4]]}]
+        scene = scene_file(self, [flown([0, 0, 12], None, "main")], audience=blocks, name="blocks.json")
+        _, report, _ = self.splay("--scene", scene, "--array", "main")
+        zones = report["request"]["zones"]
+        self.assertEqual([(z["name"], z["near"], z["far"]) for z in zones], [("front + rear", 4, 28)])
+
     def test_bad_zone_options_are_named_and_write_nothing(self):
         good = example("ksr12_flown.json")
         out = self.path("out.json")
