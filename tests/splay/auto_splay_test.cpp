@@ -245,7 +245,56 @@ TEST(AutoSplay, AnAudienceTooSteepForFourBoxesGetsTheBestLegalDesignAndSaysWhatI
     expectLegalAndShaped(design, request, result.proposal.design);
     ASSERT_FALSE(result.unreached.empty());
     EXPECT_TRUE(mentions(result.unreached, "below the aim of the bottom box")) << result.unreached.front();
-    EXPECT_TRUE(mentions(result.unreached, "curve by at most 30 degrees"));
+    EXPECT_TRUE(mentions(result.unreached, "curve by at most 30 degrees")) << ::testing::PrintToString(result.unreached);
+}
+
+// Each limit that can hold a proposal back is named, with its figure, on a
+// case made so that it is the one that binds.
+TEST(AutoSplay, EachNotReachedStatementNamesTheLimitThatBound) {
+    WorkingDesign singleOnTop = uniformDesign(2, 4);
+    singleOnTop.boxes[0].type = 8;  // KB340: a line box below it turns at most 5 degrees
+    recomputeElevations(singleOnTop);
+    SplayRequest steep;
+    steep.trim = 20.0;
+    steep.near = 1.5;
+    steep.far = 30.0;
+    SplayRequest close;  // a floor from under the array to 30 m: the bottom boxes must curve hard
+    close.trim = 12.0;
+    close.near = 2.0;
+    close.far = 30.0;
+    SplayRequest noStep = close;  // one splay for every pair
+    noStep.trim = 16.0;
+    noStep.near = 1.5;
+    noStep.maxStep = 0.0;
+    SplayRequest rising;  // a level that grows with distance: the far seats want all the top boxes can give
+    rising.trim = 10.0;
+    rising.near = 5.0;
+    rising.far = 60.0;
+    rising.slope = 3.0;
+    SplayBudget none;
+    none.searchWorkPerBox = 0.0;
+    struct Case {
+        const char* name;
+        WorkingDesign design;
+        SplayRequest request;
+        SplayBudget budget;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"total curvature", uniformDesign(2, 4), steep, {},
+         "the boxes' total curvature bound it: the audience spans 53 degrees seen from the array, and these boxes "
+         "curve by at most 30 degrees."},
+        {"rigging rules", singleOnTop, steep, {},
+         "the rigging rules bound it: the audience spans 53 degrees seen from the array, and these boxes curve by at "
+         "most 25 degrees, box 2 at most 5 degrees below box 1."},
+        {"largest step", uniformDesign(4, 12), noStep, {}, "the largest step between splays bound it (0 degrees)"},
+        {"budget", uniformDesign(4, 12), close, none, "udget bound it: the search spent its work before it settled."},
+        {"aim rule", uniformDesign(4, 12), rising, {}, "The aim rule bound it: the top box aims at -7 degrees, as high as the rule allows"},
+    };
+    for (const Case& c : cases) {
+        const SplayResult result = autoSplay(c.design, c.request, {}, c.budget);
+        EXPECT_TRUE(mentions(result.unreached, c.words)) << c.name << ": " << ::testing::PrintToString(result.unreached);
+    }
 }
 
 TEST(AutoSplay, ProgressReportsFractionsInOrderAndFalseStopsTheSearch) {
