@@ -1061,8 +1061,10 @@ class SplayZones(KsrhostCase):
         aim = math.degrees(math.atan2(14 + 1.2 - 15, 55)) + 2
         self.assertLessEqual(proposal["gridElevation"], aim)
         self.assertLessEqual(report["constantCurvature"]["gridElevation"], aim)
-        self.assertIn("Zone 2: evenness", stdout)
         self.assertNotIn("hang above", stdout)
+        # Figures as a user reads them: 0.1 dB, whole per cents.
+        self.assertRegex(stdout, r"Zone 2: evenness \d+\.\d dB, [+-]\d+\.\d dB against the target, \d+ % within 3 dB\n")
+        self.assertRegex(stdout, r"Summary \(dB\): +proposal \d+\.\d, input \d+\.\d, constant curvature \d+\.\d ")
 
     def test_a_scene_cut_into_more_pieces_than_zones_says_which_areas_gave_them(self):
         # Ten terraces 2 m deep, each 0.5 m higher than the last: no piece
