@@ -1066,6 +1066,18 @@ class SplayZones(KsrhostCase):
         self.assertRegex(stdout, r"Zone 2: evenness \d+\.\d dB, [+-]\d+\.\d dB against the target, \d+ % within 3 dB\n")
         self.assertRegex(stdout, r"Summary \(dB\): +proposal \d+\.\d, input \d+\.\d, constant curvature \d+\.\d ")
 
+    def test_a_scene_whose_upper_bowl_rises_above_the_array_is_served(self):
+        bowl = [{"name": "floor", "cornersM": [[-10, -5, 0], [10, -5, 0], [10, -35, 0], [-10, -35, 0]]},
+                {"name": "upper bowl", "cornersM": [[-10, -30, 6], [10, -30, 6], [10, -50, 14], [-10, -50, 14]]}]
+        scene = scene_file(self, [flown([0, 0, 12], None, "main")], audience=bowl, name="bowl.json")
+        proposal, report, stdout = self.splay("--scene", scene, "--array", "main")
+        zones = report["request"]["zones"]
+        self.assertEqual([z["name"] for z in zones], ["floor", "upper bowl"])
+        self.assertAlmostEqual(zones[1]["floorFar"], 14, places=6)  # ears at 15.2 m, the array at 12 m
+        self.assertEqual(len(report["proposal"]["zones"]), 2)
+        self.assertLessEqual(proposal["gridElevation"], math.degrees(math.atan2(15.2 - 12, 50)) + 2)
+        self.assertIn("Zone 2 (upper bowl): evenness", stdout)
+
     def test_a_scene_cut_into_more_pieces_than_zones_says_which_areas_gave_them(self):
         # Ten terraces 2 m deep, each 0.5 m higher than the last: no piece
         # continues another. Then the same rake drawn as two blocks, which
