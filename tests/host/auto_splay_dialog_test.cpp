@@ -214,7 +214,7 @@ TEST_F(AutoSplayDialogTest, BadInputGetsAMessageAndNoComputation) {
         {IDC_EDIT_SPLAY_NEAR, "nan", "Near edge"},
         {IDC_EDIT_SPLAY_EAR, "1.2m", "Ear height"},
         {IDC_EDIT_SPLAY_FAR, "3", ""},    // before the near edge at 5 m
-        {IDC_EDIT_SPLAY_TRIM, "-60", "Rigging height"},  // below the lowest floor there is
+        {IDC_EDIT_SPLAY_TRIM, "-60", "rigging height must be at least"},  // below the lowest floor there is
     };
     EXPECT_EQ(showDialog([&](const DesignDialog& d) {
                   const SplayDialog s(openAutoSplay(d));
@@ -406,7 +406,7 @@ TEST_F(AutoSplayDialogTest, BadSecondZoneFieldsGetAMessageNamingTheField) {
         {IDC_EDIT_SPLAY_ZONE_NEAR, "abc", "Balcony or tier, near edge"},
         {IDC_EDIT_SPLAY_ZONE_FLOOR_FAR, "7 m", "Balcony or tier, floor height at the far edge"},
         {IDC_EDIT_SPLAY_ZONE_FAR, "10", "Balcony or tier: the far edge"},  // before its near edge at 20 m
-        {IDC_EDIT_SPLAY_ZONE_FLOOR_NEAR, "11.5", "above the audience"},   // ears above the 12 m rigging
+        {IDC_EDIT_SPLAY_ZONE_FLOOR_NEAR, "-60", "Balcony or tier: floor heights must lie between"},
     };
     EXPECT_EQ(showDialog([&](const DesignDialog& d) {
                   const SplayDialog s(openAutoSplay(d));

@@ -245,7 +245,8 @@ TEST(AutoSplay, AnAudienceTooSteepForFourBoxesGetsTheBestLegalDesignAndSaysWhatI
     expectLegalAndShaped(design, request, result.proposal.design);
     ASSERT_FALSE(result.unreached.empty());
     EXPECT_TRUE(mentions(result.unreached, "below the aim of the bottom box")) << result.unreached.front();
-    EXPECT_TRUE(mentions(result.unreached, "curve by at most 30 degrees")) << ::testing::PrintToString(result.unreached);
+    EXPECT_TRUE(mentions(result.unreached, "curve by at most 30 degrees"))
+        << ::testing::PrintToString(result.unreached);
 }
 
 // Each limit that can hold a proposal back is named, with its figure, on a
@@ -289,11 +290,13 @@ TEST(AutoSplay, EachNotReachedStatementNamesTheLimitThatBound) {
          "most 25 degrees, box 2 at most 5 degrees below box 1."},
         {"largest step", uniformDesign(4, 12), noStep, {}, "the largest step between splays bound it (0 degrees)"},
         {"budget", uniformDesign(4, 12), close, none, "udget bound it: the search spent its work before it settled."},
-        {"aim rule", uniformDesign(4, 12), rising, {}, "The aim rule bound it: the top box aims at -7 degrees, as high as the rule allows"},
+        {"aim rule", uniformDesign(4, 12), rising, {},
+         "The aim rule bound it: the top box aims at -7 degrees, as high as the rule allows"},
     };
     for (const Case& c : cases) {
         const SplayResult result = autoSplay(c.design, c.request, {}, c.budget);
-        EXPECT_TRUE(mentions(result.unreached, c.words)) << c.name << ": " << ::testing::PrintToString(result.unreached);
+        EXPECT_TRUE(mentions(result.unreached, c.words))
+            << c.name << ": " << ::testing::PrintToString(result.unreached);
     }
 }
 
