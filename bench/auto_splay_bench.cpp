@@ -16,7 +16,9 @@
 // run (at most 0.2 s).
 //
 // Then venues of several zones (a floor with a balcony over it, a floor
-// that meets a raked tier, a far upper tier, three tiers of a theatre): the
+// that meets a raked tier, a far upper tier, three tiers of a theatre, and
+// two whose audience rises above the array: an arena's upper bowl and a
+// theatre's upper circle, their back rows above the trim): the
 // summary over all zones of the proposal, of the best constant-curvature
 // array and of the proposal made for the first zone (the floor) alone,
 // judged on all zones; then the same request with gain shading, what it
@@ -24,9 +26,10 @@
 // mean level's change, dB). The processor time is the shaded run's.
 //
 // Targets: ratio to constant curvature at most 0.85 on average, 0.92 on a
-// venue whose zones overlap in distance, 0.85 on the others; ratio to the
-// floor-alone proposal at most 0.7; shading never less even; 16 boxes, two
-// zones, shading on: a median of 5 s at most.
+// venue whose zones overlap in distance, 0.85 on the others, and on the
+// two venues above the trim 0.85 (arena) and 0.92 (theatre, its circle over
+// the stalls); ratio to the floor-alone proposal at most 0.7; shading never
+// less even; 16 boxes, two zones, shading on: a median of 5 s at most.
 //
 //   auto_splay_bench [--runs N] [--only TEXT]
 //     N runs per venue (default 3); only the venues whose name holds TEXT
@@ -85,6 +88,7 @@ struct ZoneVenue {
     double trim;
     double slope;
     std::vector<ksr::SplayZone> zones;  // the floor first
+    double ratioTarget = 0.0;           // a ratio to constant curvature of its own to meet, or 0
 };
 
 bool overlapping(const ZoneVenue& venue) {
@@ -106,6 +110,12 @@ std::vector<ZoneVenue> zoneVenues() {
         {"arena floor + balcony, 16 x KSR51 V", repeated(4, 16), 15.0, 0.0, {{4, 40, 0, 0, 0}, {24, 45, 9, 12, 0}}},
         {"stalls + circle + upper circle, 12 boxes", theatre, 16.0, -1.0,
          {{3, 22, 0, 1, 0}, {14, 26, 5, 7, 0}, {20, 32, 10, 13, 0}}},
+        // Audiences rising above the array (the back rows' ears 3.7 m and
+        // 2.2 m above the trim): the top boxes aim up.
+        {"arena + upper bowl above trim, 16 x KSR51 V", repeated(4, 16), 14.0, -1.0,
+         {{5, 40, 0, 0, 0}, {30, 60, 4, 16.5, 0}}, 0.85},
+        {"stalls + upper circle above trim, 12 boxes", theatre, 9.0, -1.0, {{3, 24, 0, 1.5, 0}, {12, 26, 6, 10, 0}},
+         0.92},
     };
 }
 
@@ -171,6 +181,12 @@ double stopLatency(const ksr::WorkingDesign& design, const ksr::SplayRequest& re
     return stopping ? millisecondsBetween(refused, Clock::now()) : -1.0;
 }
 
+std::string formatted(const char* pattern, double a, double b) {
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, a, b);
+    return text;
+}
+
 std::string anglesOf(const ksr::WorkingDesign& design) {
     std::string text = std::to_string(static_cast<int>(design.gridElevation)) + " |";
     for (int32_t k = 1; k < design.boxCount; ++k) text += " " + std::to_string(static_cast<int>(-design.boxes[k].differenceAngle));
@@ -190,6 +206,7 @@ double zoneTable(int runs, const std::string& only, std::vector<double>& sixteen
                 "prop", "const", "ratio", "floor1", "ratio", "shaded", "buys", "costs", "gap ms", "cpu med", "cpu max");
     double ratioSum = 0.0, worstOverlap = 0.0, worstOther = 0.0, worstFloor = 0.0, worstShading = -1e9;
     int count = 0;
+    std::string ownTargets;  // the venues with a target of their own
     for (const ZoneVenue& venue : zoneVenues()) {
         if (std::string(venue.name).find(only) == std::string::npos) continue;
         const ksr::WorkingDesign design = designOf(venue.types);
@@ -233,6 +250,10 @@ double zoneTable(int runs, const std::string& only, std::vector<double>& sixteen
             std::max(overlapping(venue) ? worstOverlap : worstOther, ratio);
         worstFloor = std::max(worstFloor, floorRatio);
         worstShading = std::max(worstShading, -buys);
+        if (venue.ratioTarget > 0.0) {
+            ownTargets += std::string(ownTargets.empty() ? "" : ", ") + venue.name +
+                          formatted(" %.3f (<= %.2f)", ratio, venue.ratioTarget);
+        }
         std::printf("%-42s %5d %5zu %6.2f %6.2f %6.3f %7.2f %6.3f %7.2f %6.2f %+6.2f %7.1f %8.2f %8.2f\n", venue.name,
                     design.boxCount, venue.zones.size(), proposal, constant, ratio, floorJudged, floorRatio,
                     shaded.proposal.figures.summary, buys, costs, gaps.work, seconds[seconds.size() / 2],
@@ -256,6 +277,7 @@ double zoneTable(int runs, const std::string& only, std::vector<double>& sixteen
                 "(<= 0.85); worst ratio to the floor-alone proposal %.3f (<= 0.7); shading at worst %+.3f dB "
                 "(target <= 0)\n",
                 ratioSum / count, worstOverlap, worstOther, worstFloor, worstShading);
+    if (!ownTargets.empty()) std::printf("targets of their own, ratio to constant curvature: %s\n", ownTargets.c_str());
     return ratioSum / count;
 }
 

@@ -131,6 +131,9 @@ ksr::SplayRequest requestOf(FuzzInput& input) {
             for (int i = 0; i < zones; ++i) request.zones.push_back(zoneOf(input));
             request.trim = std::max(request.trim, request.zones.back().floorFar + request.earHeight + 0.5);
         }
+        // Now and then the array hangs below the back rows: an upper bowl
+        // or circle the top boxes aim up at.
+        if ((mode & 0x38) == 0x38) request.trim -= 0.5 * (input.byte() % 24);
     } else {
         double* fields[] = {&request.trim,      &request.near,      &request.far,   &request.floorNear,
                             &request.floorFar,  &request.earHeight, &request.slope, &request.maxStep};

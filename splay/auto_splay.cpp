@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "design/design_rules.h"
+#include "model/numeric.h"
 #include "model/response.h"
 #include "model/rotation.h"
 #include "splay/hanging.h"
@@ -87,11 +88,46 @@ std::vector<double> meanResidual(const SplayCandidate& candidate, std::span<cons
     return residual;
 }
 
+// The elevation of a zone's ears at a distance along it, seen from the
+// reference point, degrees.
+double seenAt(const SplayRequest& request, const SplayZone& zone, double distance) {
+    const double t = zone.far > zone.near ? (distance - zone.near) / (zone.far - zone.near) : 0.0;
+    return elevationFromTop(request, distance, zone.floorNear + t * (zone.floorFar - zone.floorNear));
+}
+
+// What a statement says bound it, beyond the rules of the bottom boxes'
+// curving (curvingLimit).
+struct Bounds {
+    double top = 0.0;            // the top box's aim, degrees
+    bool topAtAimLimit = false;  // as high as the aim rule allows
+    bool outOfWork = false;      // the search spent its work before it settled
+    std::string curving;         // what kept the bottom boxes from curving further, as curvingLimit says
+};
+
+// " The aim rule bound it: ...": seats seen up to highest degrees that a top
+// box held at the aim rule's limit does not reach.
+std::string aimClause(const Bounds& bounds, double highest) {
+    return format(" The aim rule bound it: the top box aims at %.0f degrees, as high as the rule allows (2 degrees "
+                  "above the line to the highest far seat), and these seats are seen up to %.0f degrees.",
+                  bounds.top, highest);
+}
+
+// The clause of a statement no rule explains: the budget when the search
+// ran out of work, else the evenness of the rest of the audience.
+std::string otherClause(const Bounds& bounds) {
+    if (bounds.outOfWork) return " The budget bound it: the search spent its work before it settled.";
+    return " No rule bound it: a design closer to the target here left the rest of the audience less even.";
+}
+
 // "From 2 m to 6.5 m the level stays more than 6 dB below the target": each
 // stretch of a zone where the 1-8 kHz residual stays beyond
-// kStretchDeviation ("In zone 2, from ..." when there are several).
-void addStretches(const SplayCandidate& proposal, std::span<const double> target, std::span<const double> weight,
-                  bool several, std::vector<std::string>& out) {
+// kStretchDeviation ("In zone 2, from ..." when there are several), with
+// what bound it: the aim rule for the far or high seats of a zone the top
+// box cannot aim higher at, the bottom boxes' curving for its near seats.
+void addStretches(const SplayCandidate& proposal, const SplayRequest& request, const Bounds& bounds,
+                  std::span<const double> target, std::span<const double> weight, bool several,
+                  std::vector<std::string>& out) {
+    const std::vector<SplayZone> zones = splayZones(request);
     const std::vector<double> residual = meanResidual(proposal, target, weight);
     for (const int32_t sign : {-1, +1}) {
         size_t r = 0;
@@ -105,22 +141,88 @@ void addStretches(const SplayCandidate& proposal, std::span<const double> target
             while (r < residual.size() && proposal.zone[r] == zone && sign * residual[r] > kStretchDeviation) ++r;
             const double from = proposal.distance[first], to = proposal.distance[r - 1];
             if (to - from < kShortestStretch) continue;
+            const bool atNearEnd = first == 0 || proposal.zone[first - 1] != zone;
+            const bool atFarEnd = r == residual.size() || proposal.zone[r] != zone;
             const std::string where = several ? "In zone " + std::to_string(zone + 1) + ", from" : "From";
-            out.push_back(where + format(" %.1f m to %.1f m the level stays more than %g dB ", from, to,
-                                         kStretchDeviation) +
-                          (sign < 0 ? "below" : "above") + " the target (1-8 kHz).");
+            std::string statement = where + format(" %.1f m to %.1f m the level stays more than %g dB ", from, to,
+                                                   kStretchDeviation) +
+                                    (sign < 0 ? "below" : "above") + " the target (1-8 kHz).";
+            const size_t z = static_cast<size_t>(std::clamp<int32_t>(zone, 0, static_cast<int32_t>(zones.size()) - 1));
+            const double highest = std::max(seenAt(request, zones[z], from), seenAt(request, zones[z], to));
+            if (sign < 0 && bounds.topAtAimLimit && (atFarEnd || highest > bounds.top)) {
+                statement += aimClause(bounds, highest);
+            } else if (sign < 0 && atNearEnd && !atFarEnd) {
+                statement += " These seats lie below the bottom boxes' aim; " + bounds.curving;
+            } else {
+                statement += otherClause(bounds);
+            }
+            out.push_back(statement);
         }
     }
 }
 
+// What kept the bottom box from aiming further down, as the end of a
+// sentence: the limit that bound, with its figure. In order: every pair at
+// the largest angle it may take, or an audience spanning more than all of
+// them together (the boxes' total curvature, or the rigging rules where a
+// pair may take less than the largest splay); the bottom
+// splay held by the largest step from the one above; the bottom pair at
+// the largest its rule allows; the search's work spent; else the evenness
+// of the rest of the audience, which the search judged worth more.
+std::string curvingLimit(const WorkingDesign& design, const SplayLimits& limits, double span, bool outOfWork) {
+    int32_t curving = 0, most = 0;
+    int32_t last = -1, above = -1, lastLargest = 0, lastBox = 0;
+    std::string capped;  // pairs whose rule holds them below the largest splay, at that angle
+    for (int32_t k = 1; k < limits.boxCount; ++k) {
+        const int32_t angle = std::clamp(truncateToInt32(-design.boxes[k].differenceAngle), -kLargestSplay,
+                                         kLargestSplay);
+        const int32_t largest = limits.allowed[k].empty() ? 0 : -limits.allowed[k].back();
+        curving += angle;
+        most += largest;
+        if (largest < kLargestSplay) {
+            capped += (capped.empty() ? "" : ", ") +
+                      format("box %.0f at most %.0f degrees below box %.0f", k + 1.0, largest, k);
+        }
+        if (limits.linePair[k]) {
+            above = last;
+            last = angle;
+            lastLargest = largest;
+            lastBox = k;
+        }
+    }
+    if (curving >= most || span > most) {
+        if (!capped.empty()) {
+            return format("the rigging rules bound it: the audience spans %.0f degrees seen from the array, and these "
+                          "boxes curve by at most %.0f degrees, ",
+                          span, most) +
+                   capped + ".";
+        }
+        return format("the boxes' total curvature bound it: the audience spans %.0f degrees seen from the array, and "
+                      "these boxes curve by at most %.0f degrees.",
+                      span, most);
+    }
+    if (lastBox > 0 && above >= 0 && last < lastLargest && last + 1 - above > limits.step) {
+        return format("the largest step between splays bound it (%.0f degrees): the bottom splay is %.0f degrees ",
+                      limits.step, last) +
+               format("under one of %.0f, and curving further would take a step of %.0f.", above, last + 1.0 - above);
+    }
+    if (lastBox > 0 && last >= lastLargest && lastLargest < kLargestSplay) {
+        return format("the rigging rules bound it: box %.0f hangs at most %.0f degrees below the box above it.",
+                      lastBox + 1.0, lastLargest);
+    }
+    if (outOfWork) return "the budget bound it: the search spent its work before it settled.";
+    return format("no rule bound it (the boxes could curve %.0f degrees more): curving further left the rest of the "
+                  "audience less even.",
+                  static_cast<double>(most - curving));
+}
+
 std::vector<std::string> unreachedStatements(const SplayResult& result, const SplayRequest& request,
                                              const SplayLimits& limits, std::span<const double> target,
-                                             std::span<const double> weight) {
+                                             std::span<const double> weight, bool outOfWork) {
     std::vector<std::string> out;
     const SplayCandidate& proposal = result.proposal;
     const std::vector<SplayZone> zones = splayZones(request);
     const bool several = zones.size() > 1;
-    addStretches(proposal, target, weight, several, out);
 
     // Coverage: the near edge seen lowest from the bottom box, against its
     // aim; the audience's span from the highest far seat to the lowest near
@@ -135,12 +237,16 @@ std::vector<std::string> unreachedStatements(const SplayResult& result, const Sp
         highestFar = std::max(highestFar, elevationFromTop(request, zone.far, zone.floorFar));
         lowestNear = std::min(lowestNear, elevationFromTop(request, zone.near, zone.floorNear));
     }
+    Bounds bounds;
+    bounds.top = proposal.design.gridElevation;
+    bounds.topAtAimLimit = truncateToInt32(bounds.top) >= limits.gridHigh;
+    bounds.outOfWork = outOfWork;
+    bounds.curving = curvingLimit(proposal.design, limits, highestFar - lowestNear, outOfWork);
+    addStretches(proposal, request, bounds, target, weight, several, out);
     if (nearAngle < bottom.elevation - kCoverageMargin) {
-        double curving = 0.0;
-        for (int32_t k = 1; k < limits.boxCount; ++k) curving += -limits.allowed[k].back();
-        out.push_back(format("The near edge lies %.0f degrees below the aim of the bottom box; the audience spans "
-                             "%.0f degrees seen from the array, and these boxes curve by at most %.0f degrees.",
-                             bottom.elevation - nearAngle, highestFar - lowestNear, curving));
+        out.push_back(format("The near edge lies %.0f degrees below the aim of the bottom box; ",
+                             bottom.elevation - nearAngle) +
+                      bounds.curving);
     }
 
     double slope = 0.0;
@@ -149,23 +255,37 @@ std::vector<std::string> unreachedStatements(const SplayResult& result, const Sp
     }
     slope /= kLastOptimisedBand - kFirstOptimisedBand + 1;
     if (std::fabs(slope - request.slope) > kSlopeTolerance) {
+        // Falling faster than asked: the far seats want more, which the aim
+        // rule denies once the top box aims as high as it may.
         out.push_back(format("The level changes by %.1f dB per doubling of distance (1-8 kHz) against a target of "
                              "%.1f dB.",
-                             slope, request.slope));
+                             slope, request.slope) +
+                      (slope < request.slope && bounds.topAtAimLimit ? aimClause(bounds, highestFar)
+                                                                      : otherClause(bounds)));
     }
     if (several) {
         for (size_t z = 0; z < proposal.zones.size(); ++z) {
             const double offset = proposal.zones[z].offset;
             if (std::fabs(offset) <= kZoneOffset) continue;
+            const double far = z < zones.size() ? elevationFromTop(request, zones[z].far, zones[z].floorFar) : 0.0;
+            const bool aimHeld = offset < 0.0 && bounds.topAtAimLimit && far > bounds.top - kCoverageMargin;
             out.push_back("Zone " + std::to_string(z + 1) + format(" lies %.1f dB ", std::fabs(offset)) +
-                          (offset < 0.0 ? "below" : "above") + " the target of all zones on average (1-8 kHz).");
+                          (offset < 0.0 ? "below" : "above") + " the target of all zones on average (1-8 kHz)." +
+                          (aimHeld ? aimClause(bounds, far) : otherClause(bounds)));
         }
     }
     const double quieter = result.constantCurvature.figures.meanLevel1to8k - proposal.figures.meanLevel1to8k;
     if (quieter > 1.0) {
+        bool shaded = false;  // the proposal's gains differ from the unshaded design's
+        for (int32_t k = 0; request.shadeGains && k < kMaxBoxes; ++k) {
+            shaded = shaded || result.proposal.design.boxes[k].gain != result.unshaded.design.boxes[k].gain;
+        }
         out.push_back(format("The proposal is %.1f dB quieter over the audience (1-8 kHz) than the best "
                              "constant-curvature array.",
-                             quieter));
+                             quieter) +
+                      (shaded ? format(" The gain shading bound it: it may cost up to %.1f dB for evenness.",
+                                       kShadingAllowance)
+                              : otherClause(bounds)));
     }
     return out;
 }
@@ -221,6 +341,7 @@ SplayResult autoSplay(const WorkingDesign& design, const SplayRequest& request, 
     const SplayAngles share = equalShare(working, request, limits);
     SplayAngles proposal = constant.angles;
     SplayScore proposalScore = constant.score;
+    bool outOfWork = false;  // the search ended on its budget, not settled
     if (!scorer.stopped()) {
         scorer.setLevelFloor(constant.score.meanLevel - kLevelAllowance);
         const SplayAngles starts[] = {constant.angles, shaped(share, limits)};
@@ -228,6 +349,7 @@ SplayResult autoSplay(const WorkingDesign& design, const SplayRequest& request, 
         if (searched.found) {
             proposal = searched.angles;
             proposalScore = searched.score;
+            outOfWork = searched.outOfWork;
         }
     }
     WorkingDesign proposed = withAngles(working, proposal);
@@ -289,7 +411,7 @@ SplayResult autoSplay(const WorkingDesign& design, const SplayRequest& request, 
                 result.proposal = result.unshaded;
             }
         }
-        result.unreached = unreachedStatements(result, request, limits, target, weight);
+        result.unreached = unreachedStatements(result, request, limits, target, weight, outOfWork);
     }
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     monitor.finish();

@@ -21,6 +21,7 @@ struct ScoredAngles {
     SplayAngles angles;
     SplayScore score;
     bool found = false;  // false when the work was stopped before any design was scored
+    bool outOfWork = false;  // the search from this design's start spent its work before it settled
 };
 
 // Ranked by the summary alone. Tries the grids from gridHigh down to gridLow

@@ -24,7 +24,7 @@ SplayLimits splayLimits(const WorkingDesign& design, const SplayRequest& request
     limits.boxCount = std::clamp(design.boxCount, kMinBoxes, kMaxBoxes);
     // A hair of tolerance so that a limit of exactly n degrees allows n.
     limits.gridHigh = truncateToInt32(std::floor(aimLimit(request) + 1e-9));
-    limits.gridHigh = std::clamp(limits.gridHigh, -90, 90);
+    limits.gridHigh = std::clamp(limits.gridHigh, -90, kHighestGrid);
     limits.gridLow = std::max(limits.gridHigh - kGridSpan, -90);
     limits.smallestSplay = request.allowZeroSplay ? 0 : 1;
     limits.step = std::clamp(truncateToInt32(std::floor(request.maxStep + 1e-9)), 0, kLargestSplay);

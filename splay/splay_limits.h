@@ -7,8 +7,9 @@
 //
 // Aim: the top box (at the grid elevation) aims no higher than 2° above the
 // line from the array's reference point to the highest far seat of any zone
-// (the far end seen at the largest elevation), and the search
-// looks no further than kGridSpan degrees below that.
+// (the far end seen at the largest elevation), never above kHighestGrid
+// however high the seats (above the rigging point the top boxes aim up);
+// the search looks no further than kGridSpan degrees below that.
 //
 // Shape, over the splays between neighbouring line boxes (the splay of a
 // pair is the negated difference angle, so larger splays curve the array

@@ -7,6 +7,7 @@
 
 #include "design/design_rules.h"
 #include "model/catalogue.h"
+#include "model/rotation.h"
 
 namespace ksr {
 
@@ -73,7 +74,10 @@ std::optional<std::string> checkDesign(const WorkingDesign& design) {
     return std::nullopt;
 }
 
-// Elevation of the line from the reference point to a point of the
+// Elevation of the line from the reference point to a seat's ears, degrees.
+double seenFromRigging(const SplayRequest& request, double distance, double floor) {
+    return std::atan2(floor + request.earHeight - request.trim, distance) * kRadToDeg;
+}
 
 }  // namespace
 
@@ -143,11 +147,9 @@ std::optional<std::string> checkSplayRequest(const WorkingDesign& design, const 
         if (!std::isfinite(value)) return std::string("The ") + name + " must be a number.";
     }
     double seating = 0.0;
-    double highestFloor = kLowestFloor;
     for (size_t z = 0; z < zones.size(); ++z) {
         if (std::optional<std::string> problem = checkZone(zones[z], prefixOf(z))) return problem;
         seating += std::hypot(zones[z].far - zones[z].near, zones[z].floorFar - zones[z].floorNear);
-        highestFloor = std::max({highestFloor, zones[z].floorNear, zones[z].floorFar});
     }
     if (seating > kLongestSeating) {
         return format("The zones hold %.0f m of seats together; at most %g m can be computed.", seating,
@@ -157,11 +159,21 @@ std::optional<std::string> checkSplayRequest(const WorkingDesign& design, const 
         return format("The ear height must lie between 0 m and %g m.", kHighestEar);
     }
     if (request.trim > kHighestTrim) return format("The rigging height must be at most %g m.", kHighestTrim);
-    const double highestEar = highestFloor + request.earHeight;
-    if (!(request.trim > highestEar)) {
-        return format("The array must hang above the audience: the rigging height %g m is not above the ears at "
-                      "%g m.",
-                      request.trim, highestEar);
+    if (request.trim < kLowestFloor) return format("The rigging height must be at least %g m.", kLowestFloor);
+    // Seats above the rigging point are served by aiming the top boxes up;
+    // only a zone seen so steeply above it that no box can face it is
+    // refused.
+    for (size_t z = 0; z < zones.size(); ++z) {
+        const double nearSeen = seenFromRigging(request, zones[z].near, zones[z].floorNear);
+        const double farSeen = seenFromRigging(request, zones[z].far, zones[z].floorFar);
+        const double lowest = std::min(nearSeen, farSeen);
+        if (lowest > kSteepestSeat) {
+            return zoneMessage(prefixOf(z),
+                               format("No box can reach these seats: they are seen %.0f to %.0f degrees above the "
+                                      "rigging point, and a flown grid aims at most %g degrees up. Hang the array "
+                                      "higher or move the seats further away.",
+                                      lowest, std::max(nearSeen, farSeen), static_cast<double>(kHighestGrid)));
+        }
     }
     if (request.slope < kSteepestSlope || request.slope > kRisingSlope) {
         return format("The target slope must lie between %g and %g dB per doubling of distance.", kSteepestSlope,

@@ -9,7 +9,9 @@
 // in the vertical plane of the aim; a zone's receivers lie evenly along it
 // at ear height, at most 0.5 m apart, from (0, -near, floorNear + ear) to
 // (0, -far, floorFar + ear) (both included). Zones may overlap in distance
-// (a balcony over the floor) or meet (a floor, then a raked tier).
+// (a balcony over the floor) or meet (a floor, then a raked tier), and may
+// rise above the reference point (an upper bowl or circle, served by aiming
+// the top boxes up).
 // Distances are horizontal, from the reference point.
 
 #include <cstddef>
@@ -29,6 +31,12 @@ inline constexpr int32_t kLastOptimisedBand = 20;   // 8 kHz
 // The largest splay between two line boxes, degrees: no step between
 // neighbouring splays may ask for more.
 inline constexpr int32_t kLargestSplay = 10;
+// The steepest a flown grid tilts up, degrees: the top box aims no higher.
+inline constexpr int32_t kHighestGrid = 60;
+// A zone all of whose ears are seen more than this above the rigging point
+// lies beyond the reach of every box (the steepest grid plus the spread of
+// a box's beam), degrees.
+inline constexpr double kSteepestSeat = kHighestGrid + 10.0;
 
 // windows.h defines near and far as empty words of 16-bit C; the fields
 // below keep their names whatever was included before, and a Windows file
@@ -82,6 +90,8 @@ double zoneWeight(const SplayZone& zone);
 // the audience must lie beyond its near edge."); nullopt when it can.
 // Checks every number for being finite and in range, and the design for
 // being one the optimiser handles (a ground-stacked design is refused here).
+// An audience above the rigging point is refused only where no box could
+// reach it: a zone whose ears all lie more than kSteepestSeat above it.
 std::optional<std::string> checkSplayRequest(const WorkingDesign& design, const SplayRequest& request);
 
 // How much work a run may spend. The defaults are the product's: the

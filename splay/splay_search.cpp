@@ -82,8 +82,10 @@ ScoredAngles searchSplay(SplayScorer& scorer, const SplayLimits& limits, std::sp
         SplayAngles current = start;
         SplayScore score = scorer.score(current);
         bool improved = true;
+        bool settled = false;  // every move tried, none helped
         while (improved && !spent() && !scorer.stopped()) {
             improved = false;
+            bool cut = false;
             for (const SplayAngles& move : movesOf(current, limits)) {
                 const SplayScore tried = scorer.tryCandidate(move);
                 if (tried.value < score.value - kImprovement) {
@@ -93,10 +95,16 @@ ScoredAngles searchSplay(SplayScorer& scorer, const SplayLimits& limits, std::sp
                     improved = true;
                     break;
                 }
-                if (spent() || scorer.stopped()) break;
+                if (spent() || scorer.stopped()) {
+                    cut = true;
+                    break;
+                }
             }
+            settled = !improved && !cut;
         }
-        if (!best.found || score.value < best.score.value) best = {current, score, true};
+        if (!best.found || score.value < best.score.value) {
+            best = {current, score, true, !settled && !scorer.stopped()};
+        }
     }
     return best;
 }

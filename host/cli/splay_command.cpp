@@ -184,7 +184,9 @@ void runSplay(const SplayOptions& options, std::ostream& out) {
     if (picture) picture->commit();
 
     const double constant = result.constantCurvature.figures.summary;
-    out << std::fixed << std::setprecision(2);
+    // Figures as a user reads them: 0.1 dB, whole per cents; the work's
+    // seconds to 0.01 s.
+    out << std::fixed << std::setprecision(1);
     out << "Proposal:            " << anglesText(result.proposal.design) << "\n";
     out << "Summary (dB):        proposal " << result.proposal.figures.summary << ", input "
         << result.input.figures.summary << ", constant curvature " << constant << " ("
@@ -198,7 +200,7 @@ void runSplay(const SplayOptions& options, std::ostream& out) {
         const std::string& name = input.zoneNames[z];
         out << "Zone " << number << (name == "zone " + number ? std::string() : " (" + name + ")") << ": evenness " << zone.summary << " dB, "
             << std::showpos << zone.offset << std::noshowpos << " dB against the target, "
-            << std::setprecision(0) << 100.0 * zone.shareWithin3dB << std::setprecision(2) << " % within 3 dB\n";
+            << std::setprecision(0) << 100.0 * zone.shareWithin3dB << std::setprecision(1) << " % within 3 dB\n";
     }
     if (request.shadeGains) {
         out << "Shading:             evenness " << result.unshaded.figures.summary << " dB unshaded, "
@@ -208,7 +210,8 @@ void runSplay(const SplayOptions& options, std::ostream& out) {
         for (int32_t k = 0; k < result.proposal.design.boxCount; ++k) out << " " << tidy(result.proposal.design.boxes[k].gain);
         out << "\n";
     }
-    out << "Work:                " << result.evaluations << " designs evaluated in " << result.seconds << " s\n";
+    out << "Work:                " << result.evaluations << " designs evaluated in " << std::setprecision(2)
+        << result.seconds << std::setprecision(1) << " s\n";
     for (const std::string& statement : result.unreached) out << "Not reached:         " << statement << "\n";
     out << "Wrote                " << options.output << "\n";
     if (reportFile) out << "Wrote                " << options.report << "\n";

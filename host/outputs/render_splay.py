@@ -32,6 +32,16 @@ ZONE_COLOURS = ["#2c3e50", "#2980b9", "#27ae60", "#8e44ad", "#d35400", "#16a085"
 RAY_REACH = 1.08
 
 
+def metres(value):
+    """A length as a user reads it: to 0.1 m, without a trailing ".0"."""
+    return f"{round(value, 1):g}"
+
+
+def decibels(value):
+    """A level or slope as a user reads it: to 0.1 dB, without a trailing ".0"."""
+    return f"{round(value, 1):g}"
+
+
 def ray_end(box, reach, floor):
     """Where a box's aim leaves the drawing: at the reach or at the floor."""
     angle = math.radians(box["elevation"])
@@ -83,9 +93,9 @@ def draw_side_view(ax, data):
     ax.set_ylabel("height (m)")
     ax.grid(True, linewidth=0.3)
     ax.legend(loc="upper right", fontsize=8)
-    extent = ", ".join(f"{zone['name']} {zone['near']:g}-{zone['far']:g} m" for zone in zones)
-    ax.set_title(f"Side view: rigged at {request['trim']:g} m; {extent}; target {request['slope']:g} dB per doubling",
-                 fontsize=10)
+    extent = ", ".join(f"{zone['name']} {metres(zone['near'])}-{metres(zone['far'])} m" for zone in zones)
+    ax.set_title(f"Side view: rigged at {metres(request['trim'])} m; {extent}; target {decibels(request['slope'])} dB "
+                 "per doubling", fontsize=10)
 
 
 def draw_octave(ax, data, octave):
@@ -113,14 +123,14 @@ def draw_summary(ax, data):
     lines = []
     for name, label in (("proposal", "Proposal"), ("constantCurvature", "Constant curvature")):
         entry = data[name]
-        lines.append(f"{label}: {entry['summary']:.2f} dB")
+        lines.append(f"{label}: {entry['summary']:.1f} dB")
         lines.append(f"  grid {entry['gridElevation']:g} deg, difference angles")
         lines.append("  " + " ".join(f"{s:g}" for s in entry["splays"]))
     lines.insert(0, "Evenness 1-8 kHz (lower is better)")
     if len(zones_of(data)) > 1:
         lines.append("Proposal per zone:")
         for zone, figures in zip(zones_of(data), data["zoneFigures"]):
-            lines.append(f"  {zone['name'][:14]}: {figures['summary']:.2f} dB, {figures['offset']:+.1f} dB,"
+            lines.append(f"  {zone['name'][:14]}: {figures['summary']:.1f} dB, {figures['offset']:+.1f} dB,"
                          f" {100 * figures['shareWithin3dB']:.0f} % in 3 dB")
     if data["request"].get("shadeGains"):
         gains = [f"{g:g}" for g in data["proposal"]["gains"]]

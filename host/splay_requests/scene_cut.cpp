@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 namespace ksrhost {
@@ -15,6 +16,45 @@ double cross(double ax, double ay, double bx, double by) { return ax * by - ay *
 
 double floorAt(const AudienceArea& area, double x, double y) {
     return area.slopeX * x + area.slopeY * y + area.offset;
+}
+
+// The floor height of a zone's line at a distance, extended beyond its ends.
+double floorOnLine(const ksr::SplayZone& zone, double distance) {
+    const double t = (distance - zone.near) / (zone.far - zone.near);
+    return zone.floorNear + t * (zone.floorFar - zone.floorNear);
+}
+
+// True when b begins where a ends, on a's line (ears at the same height
+// both ends).
+bool continues(const ksr::SplayZone& a, const ksr::SplayZone& b) {
+    return std::fabs(b.near - a.far) <= kJoinTolerance && std::fabs(b.floorNear - a.floorFar) <= kJoinTolerance &&
+           std::fabs(floorOnLine(a, b.far) - b.floorFar) <= kJoinTolerance;
+}
+
+// Joins every pair of pieces that continue each other until none is left.
+void joinContinuing(std::vector<CutZone>& zones) {
+    bool joined = true;
+    while (joined) {
+        joined = false;
+        for (size_t a = 0; a < zones.size() && !joined; ++a) {
+            for (size_t b = 0; b < zones.size() && !joined; ++b) {
+                if (a == b) continue;
+                ksr::SplayZone& first = zones[a].zone;
+                const ksr::SplayZone& second = zones[b].zone;
+                if (!continues(first, second)) continue;
+                first.far = second.far;
+                first.floorFar = second.floorFar;
+                zones[a].name += " + " + zones[b].name;
+                for (const std::string& name : zones[b].areas) {
+                    if (std::find(zones[a].areas.begin(), zones[a].areas.end(), name) == zones[a].areas.end()) {
+                        zones[a].areas.push_back(name);
+                    }
+                }
+                zones.erase(zones.begin() + static_cast<std::ptrdiff_t>(b));
+                joined = true;
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -61,9 +101,11 @@ std::vector<CutZone> cutAudience(const std::vector<AudienceArea>& areas, double 
             const double raise = area.earHeight - earHeight;
             cut.zone = {first, last, floorAt(area, x + first * ux, y + first * uy) + raise,
                         floorAt(area, x + last * ux, y + last * uy) + raise, 0.0};
+            cut.areas = {area.name};
             zones.push_back(cut);
         }
     }
+    joinContinuing(zones);
     return zones;
 }
 

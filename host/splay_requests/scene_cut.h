@@ -10,6 +10,10 @@
 // within kNearestCutSeat of the plumb line are left out. A zone's floor
 // heights come from its area's floor plane, raised by the area's ear height
 // less the request's, so that the receivers stand at the area's ears.
+//
+// Pieces that continue each other (one ends where the next begins, on the
+// same straight line of ears: an area drawn in two halves, neighbouring
+// blocks of one rake) are joined into one zone named after both.
 
 #include <string>
 #include <vector>
@@ -22,11 +26,19 @@ namespace ksrhost {
 inline constexpr double kNearestCutSeat = 1.0;  // metres from the plumb line
 
 struct CutZone {
-    std::string name;  // the area's name; "name (1)", "name (2)" for the stretches of an area crossed twice
+    std::string name;  // the area's name; "name (1)", "name (2)" for the stretches of an area crossed twice;
+                       // "a + b" for pieces joined
     ksr::SplayZone zone;
+    std::vector<std::string> areas;  // the names of the areas it was cut from, in order
 };
 
-// The zones in the order of the areas, each area's stretches near first.
+// Where two pieces count as meeting, and as lying on one line: metres
+// between the end of one and the start of the next, and between the ears
+// of either and the line of the other.
+inline constexpr double kJoinTolerance = 0.01;
+
+// The zones in the order of the areas, each area's stretches near first; a
+// joined zone stands where its nearer piece stood.
 // x, y: the array's reference point in plan; turn: its turn about the
 // vertical, degrees; earHeight: the request's, metres.
 std::vector<CutZone> cutAudience(const std::vector<AudienceArea>& areas, double x, double y, double turn,

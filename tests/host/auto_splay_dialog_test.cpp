@@ -214,7 +214,7 @@ TEST_F(AutoSplayDialogTest, BadInputGetsAMessageAndNoComputation) {
         {IDC_EDIT_SPLAY_NEAR, "nan", "Near edge"},
         {IDC_EDIT_SPLAY_EAR, "1.2m", "Ear height"},
         {IDC_EDIT_SPLAY_FAR, "3", ""},    // before the near edge at 5 m
-        {IDC_EDIT_SPLAY_TRIM, "0.5", ""}, // below the listeners' ears
+        {IDC_EDIT_SPLAY_TRIM, "-60", "rigging height must be at least"},  // below the lowest floor there is
     };
     EXPECT_EQ(showDialog([&](const DesignDialog& d) {
                   const SplayDialog s(openAutoSplay(d));
@@ -287,6 +287,48 @@ TEST_F(AutoSplayDialogTest, CancelStopsAComputationAndCloseLeavesTheDesign) {
               }),
               0);
     expectUnchanged(before);
+}
+
+// An upper circle whose back rows sit above the rigging height: the dialog
+// takes it, computes it per zone, and Apply hangs the proposal, its top box
+// aimed no higher than 2 degrees over the line to the circle's last row.
+TEST_F(AutoSplayDialogTest, AnUpperCircleAboveTheRiggingHeightIsComputedAndApplied) {
+    setDesign(straightArray(12));
+    placeArray(0.0f, 0.0f, 10.0f);
+    std::optional<ShownProposal> shown;
+    std::string figures, status;
+    EXPECT_EQ(showDialog([&](const DesignDialog& d) {
+                  const SplayDialog s(openAutoSplay(d));
+                  if (s.window() == nullptr) return d.cancel();
+                  EXPECT_EQ(s.text(IDC_EDIT_SPLAY_TRIM), "10");
+                  s.click(IDC_CHECK_SPLAY_SECOND_ZONE);
+                  s.type(IDC_EDIT_SPLAY_NEAR, "3");
+                  s.type(IDC_EDIT_SPLAY_FAR, "24");
+                  s.type(IDC_EDIT_SPLAY_FLOOR_FAR, "1.5");
+                  s.type(IDC_EDIT_SPLAY_ZONE_NEAR, "14");
+                  s.type(IDC_EDIT_SPLAY_ZONE_FAR, "26");
+                  s.type(IDC_EDIT_SPLAY_ZONE_FLOOR_NEAR, "7");
+                  s.type(IDC_EDIT_SPLAY_ZONE_FLOOR_FAR, "12.5");  // ears at 13.7 m, 3.7 m above the array
+                  s.compute();
+                  // No message box: the request is taken as it stands.
+                  ASSERT_TRUE(s.waitUntilComputed());
+                  status = s.text(IDC_STATIC_SPLAY_STATUS);
+                  std::printf("Twelve boxes, stalls and an upper circle above the trim: %s\n", status.c_str());
+                  figures = s.text(IDC_STATIC_SPLAY_FIGURES);
+                  shown = shownProposal(figures);
+                  closeAutoSplay(s, IDC_BUTTON_SPLAY_APPLY);
+                  d.ok();
+              }),
+              0);
+    EXPECT_NE(figures.find("Audience: evenness"), std::string::npos) << figures;
+    EXPECT_NE(figures.find("Balcony or tier: evenness"), std::string::npos) << figures;
+    ASSERT_TRUE(shown) << figures;
+    ASSERT_EQ(shown->splays.size(), 11u);
+    const SetupRecord after = appliedDesign();
+    EXPECT_EQ(after.gridElevation, static_cast<float>(shown->grid));
+    // atan(3.7 / 26) is 8.1 degrees; the aim rule allows 2 more.
+    EXPECT_LE(after.gridElevation, 10.0f);
+    EXPECT_GT(after.gridElevation, 0.0f) << "the top box should aim up at the circle";
 }
 
 TEST_F(AutoSplayDialogTest, ABalconyAndShadingAreComputedPerZoneAndApplyWritesTheGains) {
@@ -364,7 +406,7 @@ TEST_F(AutoSplayDialogTest, BadSecondZoneFieldsGetAMessageNamingTheField) {
         {IDC_EDIT_SPLAY_ZONE_NEAR, "abc", "Balcony or tier, near edge"},
         {IDC_EDIT_SPLAY_ZONE_FLOOR_FAR, "7 m", "Balcony or tier, floor height at the far edge"},
         {IDC_EDIT_SPLAY_ZONE_FAR, "10", "Balcony or tier: the far edge"},  // before its near edge at 20 m
-        {IDC_EDIT_SPLAY_ZONE_FLOOR_NEAR, "11.5", "above the audience"},   // ears above the 12 m rigging
+        {IDC_EDIT_SPLAY_ZONE_FLOOR_NEAR, "-60", "Balcony or tier: floor heights must lie between"},
     };
     EXPECT_EQ(showDialog([&](const DesignDialog& d) {
                   const SplayDialog s(openAutoSplay(d));

@@ -952,8 +952,9 @@ class Splay(KsrhostCase):
             (but("--audience", "24"), "--audience: expected NEAR:FAR"),
             (but("--audience", "4:inf"), "--audience: expected a finite number"),
             (but("--trim", "nan"), "--trim: expected a finite number, got 'nan'"),
-            (but("--trim", "1"), "The array must hang above the audience"),
-            (base + ["--floor", "0:9"], "The array must hang above the audience"),
+            (but("--trim", "-60"), "The rigging height must be at least -50 m."),
+            (but("--audience", "1:2") + ["--floor", "40:40"],
+             "No box can reach these seats: they are seen 86 to 88 degrees above the rigging point"),
             (base + ["--max-step", "20"], "largest step between neighbouring splays"),
             (base + ["--slope", "-40"], "target slope"),
             (["design", "splay", example("ksr6_ground_stacked.json"), "--trim", "9", "--audience", "4:24", "-o", out],
@@ -1048,6 +1049,59 @@ class SplayZones(KsrhostCase):
                                  "--zone", "18:35:7:8")
         self.assertEqual(typed["boxes"], proposal["boxes"])
         self.assertEqual(typed["gridElevation"], proposal["gridElevation"])
+
+    def test_an_upper_bowl_above_the_trim_is_served(self):
+        # The back rows' ears at 15.2 m, above the array's 15 m.
+        proposal, report, stdout = self.splay(example("ksr12_flown.json"), "--trim", "15", "--zone", "8:40:0:0",
+                                              "--zone", "35:55:6:14")
+        self.assertFalse(report["cancelled"])
+        self.assertEqual(len(report["proposal"]["zones"]), 2)
+        for zone in report["proposal"]["zones"]:
+            self.assertLess(abs(zone["offset"]), 3)
+        aim = math.degrees(math.atan2(14 + 1.2 - 15, 55)) + 2
+        self.assertLessEqual(proposal["gridElevation"], aim)
+        self.assertLessEqual(report["constantCurvature"]["gridElevation"], aim)
+        self.assertNotIn("hang above", stdout)
+        # Figures as a user reads them: 0.1 dB, whole per cents.
+        self.assertRegex(stdout, r"Zone 2: evenness \d+\.\d dB, [+-]\d+\.\d dB against the target, \d+ % within 3 dB\n")
+        self.assertRegex(stdout, r"Summary \(dB\): +proposal \d+\.\d, input \d+\.\d, constant curvature \d+\.\d ")
+
+    def test_a_scene_whose_upper_bowl_rises_above_the_array_is_served(self):
+        bowl = [{"name": "floor", "cornersM": [[-10, -5, 0], [10, -5, 0], [10, -35, 0], [-10, -35, 0]]},
+                {"name": "upper bowl", "cornersM": [[-10, -30, 6], [10, -30, 6], [10, -50, 14], [-10, -50, 14]]}]
+        scene = scene_file(self, [flown([0, 0, 12], None, "main")], audience=bowl, name="bowl.json")
+        proposal, report, stdout = self.splay("--scene", scene, "--array", "main")
+        zones = report["request"]["zones"]
+        self.assertEqual([z["name"] for z in zones], ["floor", "upper bowl"])
+        self.assertAlmostEqual(zones[1]["floorFar"], 14, places=6)  # ears at 15.2 m, the array at 12 m
+        self.assertEqual(len(report["proposal"]["zones"]), 2)
+        self.assertLessEqual(proposal["gridElevation"], math.degrees(math.atan2(15.2 - 12, 50)) + 2)
+        self.assertIn("Zone 2 (upper bowl): evenness", stdout)
+
+    def test_a_scene_cut_into_more_pieces_than_zones_says_which_areas_gave_them(self):
+        # Ten terraces 2 m deep, each 0.5 m higher than the last: no piece
+        # continues another. Then the same rake drawn as two blocks, which
+        # the cut joins.
+        terraces = [{"name": f"terrace {i + 1}",
+                     "cornersM": [[-8, -4 - 2.5 * i, 0.5 * i], [8, -4 - 2.5 * i, 0.5 * i],
+                                  [8, -6 - 2.5 * i, 0.5 * i], [-8, -6 - 2.5 * i, 0.5 * i]]} for i in range(10)]
+        out = self.path("out.json")
+        scene = scene_file(self, [flown([0, 0, 12], None, "main")], audience=terraces, name="terraces.json")
+        status, _, stderr = run("design", "splay", "--scene", scene, "--array", "main", "-o", out)
+        self.assertNotEqual(status, 0)
+        self.assertIn("cuts the audience of '" + scene + "' into 10 pieces that do not continue each other; "
+                      "auto-splay takes at most 8 zones.", stderr)
+        self.assertIn("'terrace 1' 1 piece (2.0 m)", stderr)
+        self.assertIn("Leave out 'terrace 1', 'terrace 2',", stderr)
+        self.assertNotIn("1 to 8 zones", stderr)
+        self.assertFalse(os.path.exists(out))
+
+        blocks = [{"name": "front", "cornersM": [[-8, -4, 0], [8, -4, 0], [8, -16, 2], [-8, -16, 2]]},
+                  {"name": "rear", "cornersM": [[-8, -16, 2], [8, -16, 2], [8, -28, 4], [-8, -28, 4]]}]
+        scene = scene_file(self, [flown([0, 0, 12], None, "main")], audience=blocks, name="blocks.json")
+        _, report, _ = self.splay("--scene", scene, "--array", "main")
+        zones = report["request"]["zones"]
+        self.assertEqual([(z["name"], z["near"], z["far"]) for z in zones], [("front + rear", 4, 28)])
 
     def test_bad_zone_options_are_named_and_write_nothing(self):
         good = example("ksr12_flown.json")

@@ -78,5 +78,28 @@ TEST(SceneCut, TheAimTurnsThePlaneAndSeatsBehindOrUnderTheArrayAreLeftOut) {
     EXPECT_TRUE(cutAudience({area("foyer", {{-5, 2, 0}, {5, 2, 0}, {5, 9, 0}, {-5, 9, 0}})}, 0.0, 0.0, 0.0, 1.2).empty());
 }
 
+TEST(SceneCut, PiecesThatContinueEachOtherAreJoinedAndOthersKeptApart) {
+    const std::vector<AudienceArea> areas = {
+        // One rake drawn as two blocks, the rear block listed first: joined
+        // into one zone from 3 m to 30 m, rising 1 m every 9 m.
+        area("rear block", {{-10, -18, 1.666666666666667}, {10, -18, 1.666666666666667}, {10, -30, 3}, {-10, -30, 3}}),
+        area("front block", {{-10, -3, 0}, {10, -3, 0}, {10, -18, 1.666666666666667}, {-10, -18, 1.666666666666667}}),
+        // A flat floor that meets the rake's end at another slope, and one
+        // that starts 0.5 m past it: both kept apart.
+        area("flat", {{-10, -30, 3}, {10, -30, 3}, {10, -36, 3}, {-10, -36, 3}}),
+        area("gap", {{-10, -36.5, 3}, {10, -36.5, 3}, {10, -40, 3}, {-10, -40, 3}}),
+    };
+    const std::vector<CutZone> zones = cutAudience(areas, 0.0, 0.0, 0.0, 1.2);
+    ASSERT_EQ(zones.size(), 3u);
+    EXPECT_EQ(zones[0].name, "front block + rear block");
+    EXPECT_EQ(zones[0].areas, (std::vector<std::string>{"front block", "rear block"}));
+    EXPECT_NEAR(zones[0].zone.near, 3.0, 1e-9);
+    EXPECT_NEAR(zones[0].zone.far, 30.0, 1e-9);
+    EXPECT_NEAR(zones[0].zone.floorNear, 0.0, 1e-9);
+    EXPECT_NEAR(zones[0].zone.floorFar, 3.0, 1e-9);
+    EXPECT_EQ(zones[1].name, "flat");
+    EXPECT_EQ(zones[2].name, "gap");
+}
+
 }  // namespace
 }  // namespace ksrhost

@@ -208,8 +208,9 @@ TEST(AutoSplay, BadRequestsAreRefusedInWords) {
         {"NaN trim", good, with([&](SplayRequest& r) { r.trim = nan; }), "rigging height must be a number"},
         {"infinite far", good, with([](SplayRequest& r) { r.far = INFINITY; }), "far edge"},
         {"NaN slope", good, with([&](SplayRequest& r) { r.slope = nan; }), "target slope"},
-        {"trim below the ears", good, with([](SplayRequest& r) { r.trim = 1.0; }), "above the audience"},
-        {"trim below a balcony", good, with([](SplayRequest& r) { r.floorFar = 6.5; }), "above the audience"},
+        {"seats straight above the array", good, with([](SplayRequest& r) { r.floorNear = r.floorFar = 60.0; }),
+         "No box can reach these seats: they are seen 74 to 87 degrees above the rigging point"},
+        {"trim below the lowest floor", good, with([](SplayRequest& r) { r.trim = -60.0; }), "at least -50 m"},
         {"near at the array", good, with([](SplayRequest& r) { r.near = 0.0; }), "near edge"},
         {"far beyond reach", good, with([](SplayRequest& r) { r.far = 1e9; }), "far edge"},
         {"negative ear height", good, with([](SplayRequest& r) { r.earHeight = -1.0; }), "ear height"},
@@ -244,7 +245,59 @@ TEST(AutoSplay, AnAudienceTooSteepForFourBoxesGetsTheBestLegalDesignAndSaysWhatI
     expectLegalAndShaped(design, request, result.proposal.design);
     ASSERT_FALSE(result.unreached.empty());
     EXPECT_TRUE(mentions(result.unreached, "below the aim of the bottom box")) << result.unreached.front();
-    EXPECT_TRUE(mentions(result.unreached, "curve by at most 30 degrees"));
+    EXPECT_TRUE(mentions(result.unreached, "curve by at most 30 degrees"))
+        << ::testing::PrintToString(result.unreached);
+}
+
+// Each limit that can hold a proposal back is named, with its figure, on a
+// case made so that it is the one that binds.
+TEST(AutoSplay, EachNotReachedStatementNamesTheLimitThatBound) {
+    WorkingDesign singleOnTop = uniformDesign(2, 4);
+    singleOnTop.boxes[0].type = 8;  // KB340: a line box below it turns at most 5 degrees
+    recomputeElevations(singleOnTop);
+    SplayRequest steep;
+    steep.trim = 20.0;
+    steep.near = 1.5;
+    steep.far = 30.0;
+    SplayRequest close;  // a floor from under the array to 30 m: the bottom boxes must curve hard
+    close.trim = 12.0;
+    close.near = 2.0;
+    close.far = 30.0;
+    SplayRequest noStep = close;  // one splay for every pair
+    noStep.trim = 16.0;
+    noStep.near = 1.5;
+    noStep.maxStep = 0.0;
+    SplayRequest rising;  // a level that grows with distance: the far seats want all the top boxes can give
+    rising.trim = 10.0;
+    rising.near = 5.0;
+    rising.far = 60.0;
+    rising.slope = 3.0;
+    SplayBudget none;
+    none.searchWorkPerBox = 0.0;
+    struct Case {
+        const char* name;
+        WorkingDesign design;
+        SplayRequest request;
+        SplayBudget budget;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"total curvature", uniformDesign(2, 4), steep, {},
+         "the boxes' total curvature bound it: the audience spans 53 degrees seen from the array, and these boxes "
+         "curve by at most 30 degrees."},
+        {"rigging rules", singleOnTop, steep, {},
+         "the rigging rules bound it: the audience spans 53 degrees seen from the array, and these boxes curve by at "
+         "most 25 degrees, box 2 at most 5 degrees below box 1."},
+        {"largest step", uniformDesign(4, 12), noStep, {}, "the largest step between splays bound it (0 degrees)"},
+        {"budget", uniformDesign(4, 12), close, none, "udget bound it: the search spent its work before it settled."},
+        {"aim rule", uniformDesign(4, 12), rising, {},
+         "The aim rule bound it: the top box aims at -7 degrees, as high as the rule allows"},
+    };
+    for (const Case& c : cases) {
+        const SplayResult result = autoSplay(c.design, c.request, {}, c.budget);
+        EXPECT_TRUE(mentions(result.unreached, c.words))
+            << c.name << ": " << ::testing::PrintToString(result.unreached);
+    }
 }
 
 TEST(AutoSplay, ProgressReportsFractionsInOrderAndFalseStopsTheSearch) {
@@ -395,6 +448,43 @@ TEST(AutoSplayZones, FloorAndBalconyGetOneLegalProposalWithFiguresPerZone) {
     EXPECT_LE(result.proposal.figures.summary, result.constantCurvature.figures.summary + 1e-9);
 }
 
+// An arena: the floor, and an upper bowl whose back rows sit 3 m above the
+// rigging point. The bowl is judged like any zone; the top box aims up, but
+// no more than 2 degrees over the line to the bowl's last row.
+TEST(AutoSplayZones, AnUpperBowlAboveTheTrimIsServedByAimingUp) {
+    const WorkingDesign design = uniformDesign(4, 12);
+    SplayRequest request;
+    request.trim = 15.0;
+    request.zones = {{8.0, 40.0, 0.0, 0.0, 0.0}, {35.0, 55.0, 6.0, 16.8, 0.0}};
+    ASSERT_EQ(checkSplayRequest(design, request), std::nullopt);
+    const SplayResult result = autoSplay(design, request);
+    ASSERT_GT(result.evaluations, 0);
+    ASSERT_FALSE(result.cancelled);
+
+    SplayRequest backRow = request;  // the aim rule as the one-line form has it
+    backRow.zones.clear();
+    backRow.far = 55.0;
+    backRow.floorFar = 16.8;
+    const double aimLimit = aimLimitOf(backRow);  // 2 degrees over a row 3 m above the trim: 5.1 degrees
+    EXPECT_NEAR(aimLimit, 5.12, 0.01);
+    expectLegalAndShaped(design, backRow, result.proposal.design);
+    EXPECT_LE(result.constantCurvature.design.gridElevation, aimLimit);
+    EXPECT_GT(result.proposal.design.gridElevation, 0.0f);  // the top box aims above the horizontal
+
+    // Figures per zone; both zones are served within a few dB of the target
+    // of all zones, and the proposal beats the best constant curvature.
+    ASSERT_EQ(result.proposal.zones.size(), 2u);
+    for (const ZoneFigures& zone : result.proposal.zones) {
+        EXPECT_GT(zone.summary, 0.0);
+        EXPECT_LT(std::fabs(zone.offset), 3.0);
+        EXPECT_GT(zone.shareWithin3dB, 0.5);
+    }
+    EXPECT_LT(result.proposal.figures.summary, result.constantCurvature.figures.summary);
+    for (const std::string& statement : result.unreached) {
+        EXPECT_EQ(statement.find("can reach"), std::string::npos) << statement;
+    }
+}
+
 TEST(AutoSplayZones, BadZonesAreRefusedNamingTheZone) {
     const WorkingDesign good = uniformDesign(4, 8);
     auto with = [](auto change) {
@@ -415,8 +505,8 @@ TEST(AutoSplayZones, BadZonesAreRefusedNamingTheZone) {
          "Zone 1: the floor height at the far edge must be a number"},
         {"infinite weight", with([](SplayRequest& r) { r.zones[1].weight = INFINITY; }), "Zone 2: the weight"},
         {"negative weight", with([](SplayRequest& r) { r.zones[1].weight = -1.0; }), "Zone 2: the weight must lie"},
-        {"trim below the balcony's ears", with([](SplayRequest& r) { r.zones[1].floorFar = 9.0; }),
-         "above the audience"},
+        {"a balcony over the array's head", with([](SplayRequest& r) { r.zones[1] = {2.0, 4.0, 20.0, 30.0, 0.0}; }),
+         "Zone 2: no box can reach these seats"},
         {"too many seats", with([](SplayRequest& r) { r.zones = std::vector<SplayZone>(3, {1, 250, 0, 0, 0}); }),
          "at most 600 m"},
     };

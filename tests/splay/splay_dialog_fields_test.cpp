@@ -106,8 +106,8 @@ TEST(SplayFields, NumbersThatCannotBeComputedGetTheCheckersMessage) {
     const Case cases[] = {
         {"far before near", &SplayFieldTexts::far, "3"},
         {"far at near", &SplayFieldTexts::far, "4"},
-        {"trim below the ears", &SplayFieldTexts::trim, "1"},
-        {"trim below the raised far floor", &SplayFieldTexts::trim, "2.5"},
+        {"trim below the lowest floor", &SplayFieldTexts::trim, "-51"},
+        {"trim beyond reach", &SplayFieldTexts::trim, "201"},
     };
     for (const Case& c : cases) {
         SplayFieldTexts texts = typical();
@@ -155,7 +155,7 @@ TEST(SplayFields, TheSecondZoneIsReadOnlyWhenOnAndNamedInMessages) {
         {&SplayFieldTexts::zoneFloorFar, "nan", "Balcony or tier, floor height at the far edge"},
         {&SplayFieldTexts::zoneFar, "10", "Balcony or tier: the far edge of the audience must lie beyond"},
         {&SplayFieldTexts::far, "3", "Audience: the far edge of the audience must lie beyond"},
-        {&SplayFieldTexts::zoneFloorFar, "11", "The array must hang above the audience"},
+        {&SplayFieldTexts::zoneFloorNear, "-60", "Balcony or tier: floor heights must lie between"},
     };
     for (const Case& c : cases) {
         SplayFieldTexts bad = texts;
@@ -164,6 +164,32 @@ TEST(SplayFields, TheSecondZoneIsReadOnlyWhenOnAndNamedInMessages) {
         EXPECT_FALSE(refused.request) << c.value;
         EXPECT_EQ(refused.message.rfind(c.message, 0), 0u) << refused.message;
     }
+}
+
+// An upper circle whose back rows sit above the rigging height is a request
+// like any other; only seats that no box can face are refused, by the
+// dialog's name for their zone.
+TEST(SplayFields, AnUpperCircleAboveTheRiggingHeightIsAccepted) {
+    SplayFieldTexts texts = typical();
+    texts.trim = "10";
+    texts.secondZone = true;
+    texts.zoneNear = "14";
+    texts.zoneFar = "26";
+    texts.zoneFloorNear = "7";
+    texts.zoneFloorFar = "12.5";  // ears at 13.7 m, 3.7 m above the trim
+    const ksr::SplayFieldReading reading = ksr::readSplayFields(flownLineArray(), texts);
+    ASSERT_TRUE(reading.request) << reading.message;
+    ASSERT_EQ(reading.request->zones.size(), 2u);
+    EXPECT_EQ(reading.request->zones[1].floorFar, 12.5);
+
+    texts.zoneNear = "2";
+    texts.zoneFar = "3";
+    texts.zoneFloorNear = texts.zoneFloorFar = "30";
+    const ksr::SplayFieldReading refused = ksr::readSplayFields(flownLineArray(), texts);
+    EXPECT_FALSE(refused.request);
+    EXPECT_EQ(refused.message.rfind("Balcony or tier: no box can reach these seats: they are seen 82 to 85 degrees", 0),
+              0u)
+        << refused.message;
 }
 
 TEST(SplayFields, ANewDialogOffersASwitchedOffBalconyAndNoShading) {
