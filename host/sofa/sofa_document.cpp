@@ -1,7 +1,9 @@
 #include "host/sofa/sofa_document.h"
 
 #include <netcdf.h>
+#include <netcdf_mem.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "host/base/host_error.h"
@@ -10,15 +12,18 @@ namespace ksrhost {
 
 namespace {
 
-// An open netCDF file, closed (without a check) when a failure unwinds past it.
+// Room the in-memory file starts with; the library grows it as needed.
+constexpr std::size_t kInitialBytes = 1 << 20;
+
+// A netCDF file in memory, dropped when a failure unwinds past it.
 class NetcdfFile {
 public:
-    NetcdfFile(const std::string& path, const std::string& shownName) : shownName_(shownName) {
-        check(nc_create(path.c_str(), NC_NETCDF4 | NC_CLOBBER, &id_), "create");
+    explicit NetcdfFile(const std::string& shownName) : shownName_(shownName) {
+        check(nc_create_mem(shownName.c_str(), NC_NETCDF4, kInitialBytes, &id_), "create");
         open_ = true;
     }
     ~NetcdfFile() {
-        if (open_) nc_close(id_);
+        if (open_) nc_abort(id_);
     }
     NetcdfFile(const NetcdfFile&) = delete;
     NetcdfFile& operator=(const NetcdfFile&) = delete;
@@ -32,9 +37,16 @@ public:
         }
     }
 
-    void close() {
+    // Closes the file and hands over its bytes.
+    std::string close() {
         open_ = false;
-        check(nc_close(id_), "finish the file");
+        NC_memio memory{};
+        const int status = nc_close_memio(id_, &memory);
+        std::string bytes;
+        if (status == NC_NOERR && memory.memory != nullptr) bytes.assign(static_cast<const char*>(memory.memory), memory.size);
+        std::free(memory.memory);
+        check(status, "finish the file");
+        return bytes;
     }
 
 private:
@@ -66,7 +78,7 @@ std::size_t SofaDocument::dimension(const std::string& name) const {
     throw std::logic_error("SOFA document without the dimension " + name);
 }
 
-void writeSofaFile(const SofaDocument& document, const std::string& path, const std::string& shownName) {
+std::string sofaFileBytes(const SofaDocument& document, const std::string& shownName) {
     // Every variable fits its dimensions before a byte is written.
     for (const SofaVariable& v : document.variables) {
         std::size_t count = 1;
@@ -74,7 +86,7 @@ void writeSofaFile(const SofaDocument& document, const std::string& path, const 
         if (count != v.values.size()) throw std::logic_error("SOFA variable " + v.name + " does not fit its dimensions");
     }
 
-    NetcdfFile file(path, shownName);
+    NetcdfFile file(shownName);
     std::vector<std::pair<std::string, int>> dimensionIds;
     for (const auto& [name, size] : document.dimensions) {
         int id = -1;
@@ -102,7 +114,7 @@ void writeSofaFile(const SofaDocument& document, const std::string& path, const 
         const SofaVariable& v = document.variables[i];
         file.check(nc_put_var_double(file.id(), variableIds[i], v.values.data()), "write the variable " + v.name);
     }
-    file.close();
+    return file.close();
 }
 
 std::string netcdfLibraryVersion() {

@@ -33,13 +33,14 @@ struct SofaDocument {
     std::size_t dimension(const std::string& name) const;
 };
 
-// Creates (or overwrites) the netCDF-4 file at path and writes the document
-// into it. shownName names the file in messages (the user's name for it when
-// path is a temporary file). Throws FileError with the library's reason when
-// a step fails; a partly written file is then left for the caller to remove.
-// Throws std::logic_error for a document whose variables do not fit their
+// The document as the bytes of a netCDF-4 file. The library builds the file
+// in memory, so that no disk failure can reach it (the HDF5 layer beneath it
+// does not survive a failed write to disk); the caller writes the bytes
+// through its own file handling. shownName names the file in messages.
+// Throws FileError with the library's reason when a step fails, and
+// std::logic_error for a document whose variables do not fit their
 // dimensions.
-void writeSofaFile(const SofaDocument& document, const std::string& path, const std::string& shownName);
+std::string sofaFileBytes(const SofaDocument& document, const std::string& shownName);
 
 // The netCDF library's version text, for the files' API attributes.
 std::string netcdfLibraryVersion();

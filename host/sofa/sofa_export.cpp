@@ -16,7 +16,8 @@ namespace {
 void writeThroughOutputFile(const SofaDocument& document, const std::string& path, const std::string& option) {
     if (path == "-") throw HostError(option + ": a SOFA file cannot go to the standard output; give a file name");
     OutputFile file(path, option, std::cout);
-    writeSofaFile(document, file.temporaryPath(), path);
+    const std::string bytes = sofaFileBytes(document, path);
+    file.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     file.commit();
 }
 
