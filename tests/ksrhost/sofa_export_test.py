@@ -376,7 +376,9 @@ class BoxValues(SofaCase):
                                 row35 = file_levels[35 * AZIMUTH_STEPS + a]
                                 level = (level - (1 - w) * row35) / w
                             worst = max(worst, float(numpy.max(numpy.abs(level - file_levels[r]))))
-                    self.assertLess(worst, 2e-3)
+                    print("type %d: worst difference from the module %.2g dB over %d directions x %d bands"
+                          % (type_id, worst, RECEIVERS - AZIMUTH_STEPS, BANDS), file=sys.stderr)
+                    self.assertLess(worst, 5e-4)
                 finally:
                     module.close()
 
@@ -499,11 +501,12 @@ class ArrayValues(SofaCase):
                 level, phase = self.module.response(e + 1, [origin[i] + 10 * d[i] for i in range(3)])
                 self.assertTrue(numpy.all(phase == 0.0))
                 difference = numpy.abs(level - levels_of(real[r, :, e]))
-                # Straight behind a box the module's azimuth is arbitrary.
                 worst = max(worst, float(numpy.max(difference)))
                 compared += 1
+        print("array: worst difference from the module %.2g dB over %d direction x box pairs x %d bands"
+              % (worst, compared, BANDS), file=sys.stderr)
         self.assertGreater(compared, 3000)
-        self.assertLess(worst, 2e-3)
+        self.assertLess(worst, 5e-4)
 
 
 class FailedWrites(SofaCase):
