@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <optional>
 
 #include "bands/band_average.h"
 #include "model/catalogue.h"
@@ -271,17 +270,8 @@ SofaDocument arrayDirectivity(const SofaArray& array, const SofaStamp& stamp) {
             const size_t j = static_cast<size_t>(c - 1);
             const ksr::BoxPlacement& box = instance.geometry.box[j];
             // The direction in the box's frame, as the module works out a seat's.
-            const Vector u = ksr::transposedTimes(instance.compRotation[j], host);
-            std::optional<ksr::SeatDirection> seat;
-            if (std::isfinite(u[0]) && std::isfinite(u[1]) && std::isfinite(u[2])) {
-                double azimuth = 0.0;
-                if (u[0] != 0.0 || u[2] != 0.0) {
-                    azimuth = std::atan2(u[2], u[0]);
-                    if (azimuth < 0.0) azimuth += 2.0 * std::numbers::pi;
-                }
-                seat = ksr::SeatDirection{std::numbers::pi - std::acos(std::clamp(u[1], -1.0, 1.0)), azimuth};
-            }
-            const ksr::BalloonCell cell = ksr::balloonCell(seat);
+            const ksr::BalloonCell cell =
+                ksr::balloonCell(ksr::balloonAngles(ksr::transposedTimes(instance.compRotation[j], host)));
             for (int32_t band = 1; band <= ksr::kBandCount; ++band) {
                 const size_t i = static_cast<size_t>(band - 1);
                 const double attenuation =

@@ -797,7 +797,7 @@ class Errors(KsrhostCase):
             (["--module", self.path("nothing.dll"), "info"], BAD_INPUT, "cannot load the module"),
             (["info", "--module", self.path("nothing.dll")], BAD_INPUT, "cannot load the module"),
             (["frobnicate", good], BAD_INPUT,
-             "unknown command 'frobnicate'; expected one of info, predict, map, velt, design"),
+             "unknown command 'frobnicate'; expected one of info, predict, map, velt, design, data"),
             ([], BAD_INPUT, "a command is required: one of info, predict, map, velt, design"),
             (["predict", good, "--seat", "0,-5,1", "--bogus"], BAD_INPUT, "--bogus"),
         ]
