@@ -64,13 +64,6 @@ void putAttributes(const NetcdfFile& file, int variable, const SofaAttributes& a
 
 }  // namespace
 
-const SofaVariable& SofaDocument::variable(const std::string& name) const {
-    for (const SofaVariable& v : variables) {
-        if (v.name == name) return v;
-    }
-    throw std::logic_error("SOFA document without the variable " + name);
-}
-
 std::size_t SofaDocument::dimension(const std::string& name) const {
     for (const auto& [dimensionName, size] : dimensions) {
         if (dimensionName == name) return size;

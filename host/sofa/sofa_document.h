@@ -27,8 +27,6 @@ struct SofaDocument {
     SofaAttributes attributes;  // global
     std::vector<SofaVariable> variables;
 
-    // The variable of that name; throws std::logic_error when there is none.
-    const SofaVariable& variable(const std::string& name) const;
     // The size of a dimension; throws std::logic_error when there is none.
     std::size_t dimension(const std::string& name) const;
 };

@@ -214,8 +214,11 @@ def run(*args, limit=None):
         # A write past the limit fails with EFBIG instead of ending the program.
         signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
         resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    # In the sanitizer build this test runs behind the sanitizer's runtime,
+    # which ksrhost (instrumented itself) neither needs nor gets.
+    environment = {k: v for k, v in os.environ.items() if k not in ("LD_PRELOAD", "ASAN_OPTIONS")}
     result = subprocess.run([KSRHOST] + [str(a) for a in args], capture_output=True, text=True, timeout=300,
-                            preexec_fn=lower_file_size_limit if limit else None)
+                            env=environment, preexec_fn=lower_file_size_limit if limit else None)
     return result.returncode, result.stdout, result.stderr
 
 
