@@ -54,7 +54,10 @@ std::optional<SeatDirection> seatDirection(const ArrayInstance& instance, int32_
     const double distance = length(v);
     if (!(distance > 0.0) || !std::isfinite(distance)) return std::nullopt;
 
-    const Vec3d u = transposedTimes(instance.compRotation[j], {v[0] / distance, v[1] / distance, v[2] / distance});
+    return balloonAngles(transposedTimes(instance.compRotation[j], {v[0] / distance, v[1] / distance, v[2] / distance}));
+}
+
+std::optional<SeatDirection> balloonAngles(const Vec3d& u) {
     if (!std::isfinite(u[0]) || !std::isfinite(u[1]) || !std::isfinite(u[2])) return std::nullopt;
 
     const double polar = std::numbers::pi - std::acos(std::clamp(u[1], -1.0, 1.0));

@@ -42,6 +42,10 @@ struct SeatDirection {
     double azimuth;  // φ, radians in [0, 2π): 0 along local +x, π/2 up (+z)
 };
 
+// The balloon angles of a unit vector u of a component's frame; empty when u
+// is not finite.
+std::optional<SeatDirection> balloonAngles(const Vec3d& u);
+
 // The seat's direction from component c (1-based, 1..16). Empty when there is
 // no direction: the seat lies on the component, or a position or angle is not
 // finite. Reads the instance only.

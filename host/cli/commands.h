@@ -117,4 +117,17 @@ struct SplayOptions {
 CLI::App* addSplayCommand(CLI::App& design, SplayOptions& options);
 void runSplay(const SplayOptions& options, std::ostream& out);
 
+struct DataOptions {
+    std::string sofa;      // the file to write
+    std::string type;      // a box type id, or empty
+    std::string allTypes;  // a folder, or empty
+    std::string design;    // a design or a one-array scene, or empty
+    std::string arrayPosition, arrayAngles, gridElevation;
+};
+// Adds "data" with its "export" sub-command: directivity files (SOFA) of the
+// box types and of a designed array. Linux build only; the Windows build
+// refuses it with a message.
+CLI::App* addDataCommands(CLI::App& app, DataOptions& options);
+void runDataExport(const DataOptions& options, std::ostream& out);
+
 }  // namespace ksrhost

@@ -15,7 +15,7 @@ namespace {
 
 using namespace ksrhost;
 
-constexpr const char* kCommands = "info, predict, map, velt, design";
+constexpr const char* kCommands = "info, predict, map, velt, design, data";
 
 // The first argument that is neither an option nor an option's value: the
 // sub-command the user meant.
@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
         "ksrhost: the reference host of the KSR line-array module.\n"
         "info, predict and map load the module (libksr.so beside this program on Linux, ksr.dll by ordinal on\n"
         "Windows) and reach the model through its exports only, in a host's calling order. velt and design use\n"
-        "the module's portable core directly (the exchange files and design rules have no exports).\n"
+        "the module's portable core directly (the exchange files and design rules have no exports), and so does data\n"
+        "(the measured balloons have no export).\n"
         "Options may come in any order, before or after the sub-command's files.",
         "ksrhost"};
     app.footer(
@@ -66,12 +67,14 @@ int main(int argc, char** argv) {
     VeltOptions velt;
     DesignOptions design;
     SplayOptions splay;
+    DataOptions data;
     CLI::App* infoCommand = addInfoCommand(app, info);
     CLI::App* predictCommand = addPredictCommand(app, predict);
     CLI::App* mapCommand = addMapCommand(app, map);
     const VeltCommands veltCommands = addVeltCommands(app, velt);
     CLI::App* checkCommand = addDesignCommands(app, design);
     CLI::App* splayCommand = addSplayCommand(*app.get_subcommand("design"), splay);
+    CLI::App* dataExportCommand = addDataCommands(app, data);
 
     try {
         app.parse(argc, argv);
@@ -101,6 +104,7 @@ int main(int argc, char** argv) {
         if (veltCommands.exportFile->parsed()) runVeltExport(velt, std::cout);
         if (checkCommand->parsed()) runDesignCheck(design, std::cout);
         if (splayCommand->parsed()) runSplay(splay, std::cout);
+        if (dataExportCommand->parsed()) runDataExport(data, std::cout);
     } catch (const FileError& e) {
         return fail(kExitFileAccess, e.what());
     } catch (const HostError& e) {

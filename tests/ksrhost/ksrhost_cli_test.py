@@ -797,10 +797,15 @@ class Errors(KsrhostCase):
             (["--module", self.path("nothing.dll"), "info"], BAD_INPUT, "cannot load the module"),
             (["info", "--module", self.path("nothing.dll")], BAD_INPUT, "cannot load the module"),
             (["frobnicate", good], BAD_INPUT,
-             "unknown command 'frobnicate'; expected one of info, predict, map, velt, design"),
+             "unknown command 'frobnicate'; expected one of info, predict, map, velt, design, data"),
             ([], BAD_INPUT, "a command is required: one of info, predict, map, velt, design"),
             (["predict", good, "--seat", "0,-5,1", "--bogus"], BAD_INPUT, "--bogus"),
         ]
+        if len(COMMAND) > 1:
+            # The Windows build has no SOFA writer and says so (the Linux
+            # build's files are tested in sofa_export_test.py).
+            cases.append((["data", "export", "--type", "0", "--sofa", self.path("x.sofa")], BAD_INPUT,
+                          "SOFA files are written by the Linux build of ksrhost only"))
         for args, expected_status, message in cases:
             with self.subTest(args=args):
                 status, out, err = run(*args)
