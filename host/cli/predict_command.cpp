@@ -25,6 +25,7 @@
 #include "host/cli/commands.h"
 #include "host/designs/design_departures.h"
 #include "host/outputs/output_file.h"
+#include "host/outputs/output_set.h"
 #include "host/predict/seat_prediction.h"
 #include "host/seating/seats_file.h"
 #include "host/sums/band_sums.h"
@@ -346,6 +347,12 @@ CLI::App* addPredictCommand(CLI::App& app, PredictOptions& options) {
 void runPredict(const LoadedModule& module, const PredictOptions& options, std::ostream& out) {
     const Scene scene = readScene(options.scene);
     for (const SceneArray& array : scene.arrays) reportDepartures(array.design, array.source, options.strict);
+
+    FileSet files;
+    addSceneInputs(files, options.scene, scene);
+    files.input(options.seatsFile, "the seats file (--seats)");
+    files.output(options.output, "-o");
+    files.requireNoClash();
 
     std::vector<NamedSeat> typed;
     for (const std::string& text : options.seats) typed.push_back({"", parsePoint(text, "--seat")});

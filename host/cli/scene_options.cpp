@@ -10,6 +10,8 @@
 #include "host/base/text_values.h"
 #include "host/cli/commands.h"
 #include "host/designs/velt_files.h"
+#include "host/outputs/output_set.h"
+#include "exchange/file_access.h"
 
 namespace ksrhost {
 
@@ -103,6 +105,15 @@ Scene readScene(const SceneOptions& options) {
 
 void reportNotes(const std::vector<std::string>& notes) {
     for (const std::string& note : notes) std::cerr << "ksrhost: note: " << note << "\n";
+}
+
+void addSceneInputs(FileSet& files, const SceneOptions& options, const Scene& scene) {
+    files.input(options.source, "the design or scene file");
+    for (const SceneArray& array : scene.arrays) {
+        if (array.source != options.source && ksr::pathExists(array.source)) {
+            files.input(array.source, "the design file of array '" + array.name + "'");
+        }
+    }
 }
 
 }  // namespace ksrhost
