@@ -19,6 +19,7 @@
 #include "host/base/progress.h"
 #include "host/base/text_values.h"
 #include "host/cli/commands.h"
+#include "host/designs/json_fields.h"
 #include "host/designs/design_departures.h"
 #include "host/maps/coverage_map.h"
 #include "host/maps/plan_map.h"
@@ -157,7 +158,8 @@ void runSection(const LoadedModule& module, const MapOptions& options, const Sce
                                           static_cast<size_t>(line.points),
                       std::cerr);
     const MemoryUse use("mapping a section of " + std::to_string(grid.columns) + " x " + std::to_string(grid.rows) +
-                        " seats and a line of " + std::to_string(line.points));
+                        " seats and a line of " + std::to_string(line.points),
+                        "take a coarser --grid, fewer --line-points or fewer arrays");
     const CoverageMap map = computeCoverage(sound, reference, grid, line, quantity, &progress);
 
     auto boxes = [&](std::ostream& file) {
@@ -268,7 +270,8 @@ void runPlane(const LoadedModule& module, const MapOptions& options, const Scene
     reportNotes(air.notes);
     SceneSound sound(module, arraySetups(scene));
     Progress progress("map", "seats", seats, std::cerr);
-    const MemoryUse use("mapping " + std::to_string(seats) + " seats in plan");
+    const MemoryUse use("mapping " + std::to_string(seats) + " seats in plan",
+                        "take a larger --resolution, smaller areas or fewer arrays");
     const PlanMap map = computePlan(sound, areas, grid, quantity, &progress);
 
     std::ostream& plane = planeFile.stream();
@@ -319,7 +322,7 @@ void runPlane(const LoadedModule& module, const MapOptions& options, const Scene
                                             jsonNumber(array.placement.angles[2])}}});
     }
     summary["arrays"] = arrayList;
-    summaryFile.stream() << summary.dump(2) << "\n";
+    summaryFile.stream() << jsonText(summary) << "\n";
     summaryFile.finish();
     if (picture) {
         drawThenCommit({"--plane", planeFile.temporaryPath(), picture->temporaryPath()}, options.png, planeFile,

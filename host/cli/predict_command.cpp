@@ -23,6 +23,7 @@
 #include "host/base/text_file.h"
 #include "host/base/text_values.h"
 #include "host/cli/commands.h"
+#include "host/designs/json_fields.h"
 #include "host/designs/design_departures.h"
 #include "host/outputs/output_file.h"
 #include "host/outputs/output_set.h"
@@ -253,7 +254,7 @@ public:
         : options_(options), scene_(scene), out_(out) {
         sum_ = options.sum == "power" ? SumKind::power : options.sum == "tone" ? SumKind::tone : SumKind::complex;
         if (options.format == "json") {
-            std::string head = predictionJson(module, scene, air, sound).dump(2);
+            std::string head = jsonText(predictionJson(module, scene, air, sound));
             head.resize(head.size() - 2);  // "\n}"
             out_ << head << ",\n  \"seats\": [";
         } else if (options.format == "csv") {
@@ -266,7 +267,7 @@ public:
     void write(const SeatPrediction& p) {
         if (options_.format == "json") {
             out_ << (written_ == 0 ? "\n" : ",\n");
-            const std::string seat = seatJson(p).dump(2);
+            const std::string seat = jsonText(seatJson(p));
             for (size_t begin = 0; begin < seat.size();) {
                 const size_t end = std::min(seat.find('\n', begin), seat.size());
                 out_ << "    " << std::string_view(seat).substr(begin, end - begin);
@@ -361,7 +362,7 @@ void runPredict(const LoadedModule& module, const PredictOptions& options, std::
     if (!options.seatsFile.empty()) {
         // A first reading checks every line before any work is done and
         // counts the seats for the progress report.
-        const MemoryUse use("reading the seats file '" + options.seatsFile + "'");
+        const MemoryUse use("reading the seats file '" + options.seatsFile + "'", "split the seats file");
         seatsFile.emplace(options.seatsFile);
         const std::unique_ptr<std::istream> in = seatsFile->open();
         SeatsReader reader(*in, options.seatsFile);
@@ -376,7 +377,8 @@ void runPredict(const LoadedModule& module, const PredictOptions& options, std::
     const AppliedAir air = applyAir(module, scene.air);
     reportNotes(air.notes);
     const MemoryUse use("predicting " + std::to_string(total) + " seats of " + std::to_string(scene.arrays.size()) +
-                        (scene.arrays.size() == 1 ? " array" : " arrays"));
+                            (scene.arrays.size() == 1 ? " array" : " arrays"),
+                        "take fewer seats or fewer arrays");
     SceneSound sound(module, arraySetups(scene));
     Progress progress("predict", "seats", total, std::cerr);
     PredictionWriter writer(options, module, scene, air, sound, file.stream());

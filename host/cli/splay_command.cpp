@@ -13,9 +13,9 @@
 #include "host/base/text_file.h"
 #include "host/base/text_values.h"
 #include "host/cli/commands.h"
+#include "host/designs/json_fields.h"
 #include "host/designs/design_files.h"
 #include "host/outputs/output_file.h"
-#include "exchange/file_access.h"
 #include "host/outputs/output_set.h"
 #include "host/outputs/render.h"
 #include "host/splay_requests/splay_job.h"
@@ -98,7 +98,7 @@ SplayJob readInput(const SplayOptions& options) {
 }
 
 void writeJson(OutputFile& file, const Json& json) {
-    file.stream() << json.dump(2) << "\n";
+    file.stream() << jsonText(json) << "\n";
     file.finish();
 }
 
@@ -159,9 +159,6 @@ void runSplay(const SplayOptions& options, std::ostream& out) {
     FileSet files;
     files.input(options.design, "the design file");
     files.input(options.scene, "the scene file (--scene)");
-    if (!input.designSource.empty() && ksr::pathExists(input.designSource)) {
-        files.input(input.designSource, "the design file");
-    }
     files.output(options.output, "-o");
     files.output(options.report, "--report");
     files.output(options.png, "--png");

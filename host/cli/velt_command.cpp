@@ -10,6 +10,7 @@
 #include "host/base/text_file.h"
 #include "host/base/text_values.h"
 #include "host/cli/commands.h"
+#include "host/designs/json_fields.h"
 #include "host/designs/velt_files.h"
 
 namespace ksrhost {
@@ -58,7 +59,7 @@ void runVeltImport(const VeltOptions& options, std::ostream& out) {
         design.working.gridElevation = static_cast<float>(grid);
         ksr::recomputeElevations(design.working);
     }
-    out << designToJson(design, design.working.boxCount).dump(2) << "\n";
+    out << jsonText(designToJson(design, design.working.boxCount)) << "\n";
 }
 
 void runVeltExport(const VeltOptions& options, std::ostream& out) {

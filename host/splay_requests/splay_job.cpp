@@ -31,6 +31,12 @@ void takeSceneAudience(SplayJob& job, const Scene& scene, const std::string& sce
         throw HostError("--scene: no audience area of '" + sceneName + "' lies in front of the array '" + arrayName +
                         "' along its aim");
     }
+    if (cut.size() > ksr::kMaxSplayZones) {
+        throw HostError("--scene: the audience areas of '" + sceneName + "' in front of the array '" + arrayName +
+                        "' make " + std::to_string(cut.size()) + " zones along its aim, more than the " +
+                        std::to_string(ksr::kMaxSplayZones) +
+                        " one request takes; join areas in the scene, or give the zones with --zone instead");
+    }
     for (const CutZone& zone : cut) {
         request.zones.push_back(zone.zone);
         job.zoneNames.push_back(zone.name);
