@@ -130,16 +130,13 @@ std::string jsonErrorText(const std::exception& e) {
     const std::string what = e.what();
     const std::string::size_type bracket = what.find("] ");
     std::string text = bracket == std::string::npos ? what : what.substr(bracket + 2);
-    // "...; last read: '<the token>'": a token of a million digits is cut.
-    const std::string lastRead = "last read: '";
-    const std::string::size_type from = text.find(lastRead);
-    if (from != std::string::npos) {
-        const std::string::size_type start = from + lastRead.size();
-        const std::string::size_type end = text.rfind('\'');
-        if (end != std::string::npos && end > start) {
-            text = text.substr(0, start) + lineWorth(std::string_view(text).substr(start, end - start)) +
-                   text.substr(end);
-        }
+    // The token it quotes ("last read: '...'", "number overflow parsing
+    // '...'"), cut when it is long: a number of a million digits, say.
+    const std::string::size_type start = text.find('\'');
+    const std::string::size_type end = text.rfind('\'');
+    if (start != std::string::npos && end > start + 1) {
+        text = text.substr(0, start + 1) + lineWorth(std::string_view(text).substr(start + 1, end - start - 1)) +
+               text.substr(end);
     }
     return text;
 }
