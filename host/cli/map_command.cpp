@@ -252,7 +252,11 @@ void runPlane(const LoadedModule& module, const MapOptions& options, const Scene
         throw HostError("--resolution: a step of " + options.resolution + " m makes a grid of " +
                         std::to_string(grid.columns) + " x " + std::to_string(grid.rows) + " over the areas; take a larger step");
     }
-    const size_t seats = countPlanSeats(areas, grid);
+    const size_t seats = [&] {
+        const Heartbeat heartbeat("map", "counting the seats of " + std::to_string(areas.size()) +
+                                             (areas.size() == 1 ? " area" : " areas"), std::cerr);
+        return countPlanSeats(areas, grid);
+    }();
     if (seats == 0) throw HostError("--resolution: no seat of the " + options.resolution + " m grid lies in the audience areas; take a smaller step");
     if (seats > kMaxPlaneSeats) {
         throw HostError("--resolution: " + std::to_string(seats) + " seats at " + options.resolution +

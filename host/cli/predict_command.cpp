@@ -363,6 +363,7 @@ void runPredict(const LoadedModule& module, const PredictOptions& options, std::
         // A first reading checks every line before any work is done and
         // counts the seats for the progress report.
         const MemoryUse use("reading the seats file '" + options.seatsFile + "'", "split the seats file");
+        const Heartbeat heartbeat("predict", "checking the seats file '" + options.seatsFile + "'", std::cerr);
         seatsFile.emplace(options.seatsFile);
         const std::unique_ptr<std::istream> in = seatsFile->open();
         SeatsReader reader(*in, options.seatsFile);
