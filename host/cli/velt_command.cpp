@@ -10,6 +10,7 @@
 #include "host/base/text_file.h"
 #include "host/base/text_values.h"
 #include "host/cli/commands.h"
+#include "host/outputs/output_set.h"
 #include "host/designs/json_fields.h"
 #include "host/designs/velt_files.h"
 
@@ -63,6 +64,12 @@ void runVeltImport(const VeltOptions& options, std::ostream& out) {
 }
 
 void runVeltExport(const VeltOptions& options, std::ostream& out) {
+    // The exchange file is read and written (its other arrays are kept);
+    // the design is only read.
+    FileSet files;
+    files.input(options.design, "the design file");
+    files.output(options.file, "the exchange file");
+    files.requireNoClash();
     const HostDesign design = parseDesignJson(readTextFile(options.design, "design file"), options.design);
     exportVeltFile(design, options.file, options.version);
     if (design.working.gridElevation != 0.0f) {

@@ -109,6 +109,8 @@ class SharedFiles(KsrhostCase):
             ("-o is the seats file", None, ["predict", design, "--seats", seats, "-o", seats],
              ["-o", "the seats file"]),
             ("--png is the design", None, plane + ["-o", self.path("p"), "--png", design], ["--png", "design"]),
+            ("velt export over its design", None, ["velt", "export", design, design],
+             ["the exchange file", "the design file"]),
             ("splay -o is its design", None, ["design", "splay", design, "--trim", "9", "--audience", "4:24",
                                               "-o", design], ["-o", "the design file"]),
         ]
