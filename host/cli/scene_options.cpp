@@ -6,6 +6,7 @@
 
 #include "design/design_rules.h"
 #include "host/base/host_error.h"
+#include "host/base/progress.h"
 #include "host/base/text_file.h"
 #include "host/base/text_values.h"
 #include "host/cli/commands.h"
@@ -48,6 +49,8 @@ void addSceneOptions(CLI::App& command, SceneOptions& options) {
 }
 
 Scene readScene(const SceneOptions& options) {
+    // A scene of many large areas takes a while to check.
+    const Heartbeat heartbeat("design", "reading '" + options.source + "'", std::cerr);
     Scene scene;
     std::string text;
     if (isJsonScene(options.source, text)) {

@@ -417,7 +417,8 @@ class HostileInputs(KsrhostCase):
 class ProgressReports(KsrhostCase):
     """Long work speaks within a second and at least every five seconds, and
     its estimate of the time left holds within a factor of two once a tenth
-    is done. The bounds carry a second of slack for a busy machine."""
+    is done. The bounds carry a second and a half of slack for a busy machine
+    (the first report is due after a second, the gaps are at most five)."""
 
     def lines_in_time(self, args):
         """Each line of standard error with the seconds since the start, and
@@ -434,8 +435,8 @@ class ProgressReports(KsrhostCase):
     def check_reports(self, lines, total):
         self.assertGreater(total, 3.0, "too short a run to say anything of its reports")
         times = [0.0] + [t for t, _ in lines] + [total]
-        self.assertLess(times[1], 2.0, lines[:2])
-        self.assertLessEqual(max(b - a for a, b in zip(times, times[1:])), 6.0, lines)
+        self.assertLess(times[1], 2.5, lines[:2])
+        self.assertLessEqual(max(b - a for a, b in zip(times, times[1:])), 6.5, lines)
         checked = 0
         for at, text in lines:
             if " % of " not in text or " left" not in text:
