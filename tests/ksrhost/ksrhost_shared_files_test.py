@@ -249,7 +249,12 @@ class EverySignal(KsrhostCase):
 
     def test_each_ending_signal_leaves_the_old_file_and_no_temporary(self):
         args = self.long_predict()
+        # Under AddressSanitizer the faults are the sanitizer's: it reports
+        # them itself, and ksrhost leaves a handler it finds in place.
+        sanitized = {signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE} if "ASAN_OPTIONS" in os.environ else set()
         for number in ENDING_SIGNALS:
+            if number in sanitized:
+                continue
             name = signal.Signals(number).name if number in signal.Signals.__members__.values() else str(number)
             with self.subTest(signal=name):
                 with open(self.path("out.csv"), "wb") as f:
