@@ -361,7 +361,9 @@ void outputsTogether(const fs::path& folder, const fs::path& named, const std::s
     const fs::path other = folder / typed;
     if (ksrhost::sameFile(named.string(), other.string())) return;
     std::error_code error;
-    if (fs::is_directory(other, error)) return;
+    // A folder is refused as an output (checked above); its bytes cannot be
+    // compared.
+    if (fs::is_directory(other, error) || fs::is_directory(named, error)) return;
     const std::string before = readFile(named), otherBefore = readFile(other);
     std::ostringstream standard;
     bool committed = false;
