@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cctype>
 #include <memory>
+#include <vector>
 
 #include "exchange/temporary_files.h"
 
@@ -83,6 +84,10 @@ bool moveFile(const std::string& from, const std::string& to) {
     return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+bool linkFile(const std::string& existing, const std::string& name) {
+    return CreateHardLinkA(name.c_str(), existing.c_str(), nullptr) != 0;
+}
+
 // File attributes stay with the old file; a read-only one is refused before.
 bool copyPermissions(const std::string&, FileHandle) { return true; }
 
@@ -148,11 +153,21 @@ bool syncFile(FileHandle file) { return fsync(file) == 0; }
 bool closeFile(FileHandle file) { return close(file) == 0; }
 void removeFile(const std::string& path) { unlink(path.c_str()); }
 bool moveFile(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
+bool linkFile(const std::string& existing, const std::string& name) {
+    return link(existing.c_str(), name.c_str()) == 0;
+}
 
-// The new file keeps the permission bits of the one it replaces.
+// The new file keeps the owner, group and permission bits of the one it
+// replaces. Only the superuser may give a file to another user: anyone else
+// keeps the group where they belong to it and otherwise becomes the owner of
+// the new file, with the old bits (a set-user-ID or set-group-ID bit the
+// system would not let stand is dropped by it).
 bool copyPermissions(const std::string& target, FileHandle file) {
     struct stat old {};
     if (stat(target.c_str(), &old) != 0) return true;
+    if (fchown(file, old.st_uid, old.st_gid) != 0 && fchown(file, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        errno = 0;
+    }
     return fchmod(file, old.st_mode & 07777) == 0;
 }
 
@@ -160,10 +175,31 @@ struct FreeDeleter {
     void operator()(char* p) const { std::free(p); }
 };
 
-// The file a symbolic link names, so that the link itself stays a link.
+// The folder part of a path, for a relative link's text; "" for a bare name.
+std::string linkFolderOf(const std::string& path) {
+    const size_t separator = path.find_last_of('/');
+    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
+}
+
+// The file a symbolic link names, so that the link itself stays a link. A
+// link to a file that does not exist yet is followed too (as the system
+// follows it when a file is opened through it): the new file is made where
+// the link points. Chains of links are followed up to the system's own
+// limit of 40.
 std::string resolvedTarget(const std::string& target) {
     const std::unique_ptr<char, FreeDeleter> resolved(realpath(target.c_str(), nullptr));
-    return resolved ? std::string(resolved.get()) : target;
+    if (resolved) return std::string(resolved.get());
+    std::string path = target;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat status {};
+        if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+        std::string text(static_cast<size_t>(status.st_size > 0 ? status.st_size : 0) + 256, '\0');
+        const ssize_t length = readlink(path.c_str(), text.data(), text.size());
+        if (length <= 0 || static_cast<size_t>(length) >= text.size()) return path;
+        text.resize(static_cast<size_t>(length));
+        path = text.front() == '/' ? text : linkFolderOf(path) + text;
+    }
+    return path;
 }
 
 bool inGroup(gid_t group) {
@@ -318,13 +354,69 @@ bool FileReplacement::closeTemporary() {
     return written && closed;
 }
 
-bool FileReplacement::commit() {
+bool FileReplacement::readyToMove() {
     if (!closeTemporary()) return false;
     if (const std::string refusal = refusalOf(target_); !refusal.empty()) return fail(refusal);
+    return true;
+}
+
+bool FileReplacement::commit() {
+    FileReplacement* const self = this;
+    return commitTogether(&self, 1);
+}
+
+bool commitTogether(FileReplacement* const* replacements, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (!replacements[i]->readyToMove()) return false;
+    }
     const SignalsHeld held;
-    if (!moveFile(temporaryPath_, target_)) return fail("cannot be written: " + lastErrorText());
-    committed_ = true;
-    forgetTemporaryFile(temporaryPath_.c_str());
+    // The previous file of each target, while later targets are replaced.
+    std::vector<std::string> previous(count);
+    std::vector<char> existed(count, 0);
+    if (count > 1) {
+        for (size_t i = 0; i < count; ++i) {
+            const std::string& target = replacements[i]->target_;
+            if (!pathExists(target)) continue;
+            existed[i] = 1;
+            const std::string kept =
+                joined(folderOf(target), ".ksr-" + processNumber() + "-" + std::to_string(temporarySerial++) + ".old");
+            if (linkFile(target, kept)) {
+                previous[i] = kept;
+                watchTemporaryFile(kept.c_str());
+            }
+        }
+    }
+    const auto dropPrevious = [&] {
+        for (const std::string& kept : previous) {
+            if (kept.empty()) continue;
+            removeFile(kept);
+            forgetTemporaryFile(kept.c_str());
+        }
+    };
+    for (size_t i = 0; i < count; ++i) {
+        FileReplacement& r = *replacements[i];
+        if (moveFile(r.temporaryPath_, r.target_)) {
+            r.committed_ = true;
+            forgetTemporaryFile(r.temporaryPath_.c_str());
+            continue;
+        }
+        r.fail("cannot be written: " + lastErrorText());
+        // Back to the previous files, newest first.
+        for (size_t j = i; j-- > 0;) {
+            FileReplacement& done = *replacements[j];
+            if (!previous[j].empty()) {
+                if (moveFile(previous[j], done.target_)) {
+                    forgetTemporaryFile(previous[j].c_str());
+                    previous[j].clear();
+                }
+            } else if (existed[j] == 0) {
+                removeFile(done.target_);
+            }
+        }
+        dropPrevious();
+        return false;
+    }
+    dropPrevious();
     return true;
 }
 

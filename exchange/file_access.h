@@ -83,8 +83,12 @@ public:
     bool commit();
 
 private:
+    friend bool commitTogether(FileReplacement* const* replacements, size_t count);
+
     bool fail(const std::string& problem);
     bool flushBuffer();
+    // closeTemporary() and the target's check, without moving anything.
+    bool readyToMove();
 
     std::string target_;       // the file that receives the bytes (a link's file)
     std::string temporaryPath_;
@@ -93,6 +97,16 @@ private:
     std::string problem_;
     bool committed_ = false;
 };
+
+// Commits several replacements as one: every temporary file is complete and
+// every target checked before the first is moved, and when a later move
+// fails the targets already replaced get their previous files back (kept
+// meanwhile under a second name, a hard link beside each; where the file
+// system has no hard links that target cannot be restored). Signals that end
+// the program wait until the moves are done. True when every target holds
+// its new bytes; otherwise every target is as it was (see above) and the
+// replacement that failed says why in reason().
+bool commitTogether(FileReplacement* const* replacements, size_t count);
 
 // Replaces the file at target with the bytes that fill appends to the sink it
 // is given, through a FileReplacement. Returns 0, or -1 when fill returns

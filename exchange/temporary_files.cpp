@@ -70,13 +70,35 @@ SignalsHeld::~SignalsHeld() = default;
 
 #else
 
+void forEachEndingSignal(void (*each)(int signal, bool fault)) {
+    for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
+                             SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT}) {
+        each(signal, false);
+    }
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) each(signal, false);
+    for (const int signal : {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS}) each(signal, true);
+}
+
+namespace {
+
+sigset_t heldSignals() {
+    static sigset_t held;
+    static const bool filled = [] {
+        sigemptyset(&held);
+        forEachEndingSignal([](int signal, bool fault) {
+            if (!fault) sigaddset(&held, signal);
+        });
+        return true;
+    }();
+    static_cast<void>(filled);
+    return held;
+}
+
+}  // namespace
+
 SignalsHeld::SignalsHeld() : saved_{} {
     static_assert(sizeof(sigset_t) <= sizeof saved_, "room for the signal mask");
-    sigset_t held;
-    sigemptyset(&held);
-    sigaddset(&held, SIGINT);
-    sigaddset(&held, SIGTERM);
-    sigaddset(&held, SIGHUP);
+    const sigset_t held = heldSignals();
     pthread_sigmask(SIG_BLOCK, &held, reinterpret_cast<sigset_t*>(saved_));
 }
 

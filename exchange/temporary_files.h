@@ -18,8 +18,19 @@ void forgetTemporaryFile(const char* path);
 // program ends.
 void removeTemporaryFiles();
 
-// Blocks SIGINT and SIGTERM (POSIX) while alive, so that a temporary file is
-// never created or moved without the table knowing it.
+#if !defined(_WIN32)
+// Calls each(signal, fault) for every signal that ends a program by default
+// and that it can catch: those another process, the terminal or a limit
+// sends (SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1/2,
+// SIGXCPU, SIGXFSZ, the timers, the real-time signals, ...) with fault
+// false, and those of a fault in the program (SIGSEGV, SIGABRT, ...) with
+// fault true.
+void forEachEndingSignal(void (*each)(int signal, bool fault));
+#endif
+
+// Blocks every signal of forEachEndingSignal but the faults (POSIX) while
+// alive, so that a temporary file is never created or moved without the
+// table knowing it.
 class SignalsHeld {
 public:
     SignalsHeld();

@@ -11,7 +11,11 @@
 //   6  an output file replaced in the scratch folder: an existing file, a
 //      folder, a read-only file, a link, a missing folder; and an exchange
 //      file exported over the same targets; then a second output's name
-//      typed beside it, which must be refused when it names the same file.
+//      typed beside it, which must be refused when it names the same file
+//      (as a second output or as the command's input), and otherwise may be
+//      replaced together with the first: both or neither.
+// Design and scene text nested too deep must be refused for that, before
+// any reader walks it.
 // A refusal must be a HostError (which main reports with its exit status);
 // anything else escaping is a finding. What is accepted must hold only
 // finite values within the documented bounds, and a write that reports
@@ -41,9 +45,11 @@
 #include "host/base/text_values.h"
 #include "host/cli/commands.h"
 #include "host/designs/host_design.h"
+#include "host/designs/json_fields.h"
 #include "host/designs/scene.h"
 #include "host/designs/velt_files.h"
 #include "host/outputs/output_file.h"
+#include "host/outputs/output_set.h"
 #include "host/seating/area_option.h"
 #include "host/seating/seats_file.h"
 #include "model/catalogue.h"
@@ -178,10 +184,26 @@ void checkScene(const ksrhost::Scene& scene) {
                std::isfinite(air.pressure));
 }
 
+// Text nested deeper than the readers take is refused with its own message,
+// before any reader walks it; run is the reader.
+template <typename Read>
+void refusedWhenTooDeep(std::string_view text, Read run) {
+    const bool deep = ksrhost::tooDeep(text).has_value();
+    try {
+        run();
+    } catch (const HostError& error) {
+        if (deep) FUZZ_CHECK(std::string_view(error.what()).find("nest more than") != std::string_view::npos);
+        throw;
+    }
+    FUZZ_CHECK(!deep);
+}
+
 void designJson(const std::vector<std::string>& parts) {
-    const ksrhost::HostDesign design = ksrhost::parseDesignJson(part(parts, 0), "design.json");
-    checkDesign(design);
-    checkRoundTrip(design);
+    refusedWhenTooDeep(part(parts, 0), [&] {
+        const ksrhost::HostDesign design = ksrhost::parseDesignJson(part(parts, 0), "design.json");
+        checkDesign(design);
+        checkRoundTrip(design);
+    });
 }
 
 void sceneJson(const std::vector<std::string>& parts) {
@@ -193,7 +215,7 @@ void sceneJson(const std::vector<std::string>& parts) {
     ksrhost::SceneOptions options;
     options.source = (venue / "scene.json").string();
     options.humidity = part(parts, 4);
-    checkScene(ksrhost::readScene(options));
+    refusedWhenTooDeep(part(parts, 0), [&] { checkScene(ksrhost::readScene(options)); });
 }
 
 void placedDesign(FuzzInput& input, const std::vector<std::string>& parts) {
@@ -304,17 +326,61 @@ void checkNoLeftovers(const fs::path& folder, const fs::path& target) {
 // other; two existing, different files never are.
 void distinctOutputs(const fs::path& folder, const fs::path& named, const std::string& typed) {
     const fs::path other = folder / typed;
-    bool refused = false;
-    try {
-        ksrhost::requireDistinctFiles(named.string(), "-o", other.string(), "--report");
-    } catch (const HostError&) {
-        refused = true;
-    }
     std::error_code error;
     const bool bothExist = fs::exists(named, error) && fs::exists(other, error);
     const bool oneFile = bothExist && fs::equivalent(named, other, error) && !error;
-    if (oneFile) FUZZ_CHECK(refused);
-    if (bothExist && !error && !oneFile) FUZZ_CHECK(!refused);
+    // As two outputs, and as an output that names the command's input.
+    for (const bool asInput : {false, true}) {
+        ksrhost::FileSet files;
+        files.output(named.string(), "-o");
+        if (asInput) {
+            files.input(other.string(), "the design file");
+        } else {
+            files.output(other.string(), "--report");
+        }
+        bool refused = false;
+        try {
+            files.requireNoClash();
+        } catch (const HostError& clash) {
+            refused = true;
+            FUZZ_CHECK(std::string_view(clash.what()).find(named.string()) != std::string_view::npos);
+        }
+        FUZZ_CHECK(refused == ksrhost::sameFile(named.string(), other.string()));
+        if (oneFile) FUZZ_CHECK(refused);
+        if (bothExist && !error && !oneFile) FUZZ_CHECK(!refused);
+    }
+}
+
+// Two outputs that are not one file, replaced together: afterwards both
+// hold the new bytes, or both are as they were and no temporary is left.
+void outputsTogether(const fs::path& folder, const fs::path& named, const std::string& typed,
+                     const std::string& fresh) {
+    // Only a plain name in the scratch folder: a typed "../x" must not
+    // reach files outside it.
+    if (typed.empty() || typed == "." || typed == ".." || typed.find('/') != std::string::npos) return;
+    const fs::path other = folder / typed;
+    if (ksrhost::sameFile(named.string(), other.string())) return;
+    std::error_code error;
+    // A folder is refused as an output (checked above); its bytes cannot be
+    // compared.
+    if (fs::is_directory(other, error) || fs::is_directory(named, error)) return;
+    const std::string before = readFile(named), otherBefore = readFile(other);
+    std::ostringstream standard;
+    bool committed = false;
+    try {
+        ksrhost::OutputFile first(named.string(), "-o", standard);
+        ksrhost::OutputFile second(other.string(), "--report", standard);
+        first.stream() << fresh;
+        second.stream() << fresh << fresh;
+        ksrhost::commitTogether({&first, &second});
+        committed = true;
+    } catch (const HostError&) {
+    }
+    if (committed) {
+        FUZZ_CHECK(readFile(named) == fresh && readFile(other) == fresh + fresh);
+    } else {
+        FUZZ_CHECK(readFile(named) == before && readFile(other) == otherBefore);
+    }
 }
 
 void fileOutput(FuzzInput& input, const std::vector<std::string>& parts) {
@@ -416,6 +482,7 @@ void fileOutput(FuzzInput& input, const std::vector<std::string>& parts) {
     }
     checkNoLeftovers(folder, kind == 3 ? folder / "target.velt" : target);
     distinctOutputs(folder, named, part(parts, 2));
+    if ((way & 8) != 0) outputsTogether(folder, named, part(parts, 2), part(parts, 0));
 }
 
 }  // namespace

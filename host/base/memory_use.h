@@ -11,8 +11,14 @@ namespace ksrhost {
 
 class MemoryUse {
 public:
-    explicit MemoryUse(std::string what) : outer_(std::exchange(current(), std::move(what))) {}
-    ~MemoryUse() { current() = std::move(outer_); }
+    // advice says how to need less ("take fewer seats"); empty for a step
+    // whose size the user does not choose.
+    explicit MemoryUse(std::string what, std::string advice = {})
+        : outer_(std::exchange(current(), std::move(what))), outerAdvice_(std::exchange(currentAdvice(), std::move(advice))) {}
+    ~MemoryUse() {
+        current() = std::move(outer_);
+        currentAdvice() = std::move(outerAdvice_);
+    }
     MemoryUse(const MemoryUse&) = delete;
     MemoryUse& operator=(const MemoryUse&) = delete;
 
@@ -22,13 +28,20 @@ public:
         return current().empty() ? none : current();
     }
 
+    // The innermost step's advice; empty when it has none.
+    static const std::string& advice() { return currentAdvice(); }
+
 private:
     static std::string& current() {
         thread_local std::string step;
         return step;
     }
+    static std::string& currentAdvice() {
+        thread_local std::string advice;
+        return advice;
+    }
 
-    std::string outer_;
+    std::string outer_, outerAdvice_;
 };
 
 }  // namespace ksrhost

@@ -1,5 +1,6 @@
 #include "host/base/text_values.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -13,7 +14,7 @@ namespace ksrhost {
 namespace {
 
 [[noreturn]] void refuse(const std::string& option, std::string_view text, const char* expected) {
-    throw HostError(option + ": expected " + expected + ", got '" + std::string(text) + "'");
+    throw HostError(option + ": expected " + expected + ", got '" + lineWorth(text) + "'");
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -114,7 +115,7 @@ std::pair<int, int> parseGrid(std::string_view text, const std::string& option, 
         refuse(option, text, "COLUMNSxROWS, two whole numbers");
     }
     if (columns < low || columns > high || rows < low || rows > high) {
-        throw HostError(option + ": '" + std::string(text) + "': each count must lie in " + std::to_string(low) +
+        throw HostError(option + ": '" + lineWorth(text) + "': each count must lie in " + std::to_string(low) +
                         ".." + std::to_string(high));
     }
     return {static_cast<int>(columns), static_cast<int>(rows)};
@@ -155,6 +156,15 @@ std::string windows1252ToUtf8(std::string_view text) {
         }
     }
     return out;
+}
+
+std::string lineWorth(std::string_view text) {
+    const size_t newline = text.find_first_of("\r\n");
+    if (text.size() <= kQuotedBytes && newline == std::string_view::npos) return std::string(text);
+    size_t end = std::min({text.size(), kQuotedBytes, newline});
+    // Back to the start of a UTF-8 character (continuation bytes are 10xxxxxx).
+    while (end > 0 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return std::string(text.substr(0, end)) + "\xE2\x80\xA6";
 }
 
 }  // namespace ksrhost

@@ -46,6 +46,12 @@ std::string decimal(double value, int places);
 // same float ("1.2" for 1.2f).
 std::string shortest(float value);
 
+// Bytes of an input as a message quotes them: at most a line's worth
+// (kQuotedBytes), cut with "…" (never inside a UTF-8 character), so that a
+// 100 MB line or a number of a million digits does not fill the terminal.
+inline constexpr size_t kQuotedBytes = 80;
+std::string lineWorth(std::string_view text);
+
 // A text of the module (Windows-1252, as "5\xB0 Complex Data") as UTF-8.
 std::string windows1252ToUtf8(std::string_view text);
 

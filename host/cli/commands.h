@@ -16,6 +16,8 @@
 
 namespace ksrhost {
 
+class FileSet;
+
 // What predict and map share: the design or scene, where the array stands
 // and the air. Empty texts are options not given.
 struct SceneOptions {
@@ -31,6 +33,10 @@ void addSceneOptions(CLI::App& command, SceneOptions& options);
 // The scene the options describe: a scene file with the air options
 // applied, or one array of the design placed by the options.
 Scene readScene(const SceneOptions& options);
+
+// Notes the design or scene file and every design file a scene names as
+// files the command reads, which no output may name.
+void addSceneInputs(FileSet& files, const SceneOptions& options, const Scene& scene);
 
 // Notes about values the module changed, to the error stream.
 void reportNotes(const std::vector<std::string>& notes);

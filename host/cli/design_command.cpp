@@ -5,6 +5,7 @@
 
 #include "host/base/host_error.h"
 #include "host/cli/commands.h"
+#include "host/designs/json_fields.h"
 #include "host/designs/design_departures.h"
 #include "host/designs/design_files.h"
 
@@ -42,7 +43,7 @@ void runDesignCheck(const DesignOptions& options, std::ostream& out) {
     result["passes"] = review.passes();
     result["departures"] = departures;
     result["repaired"] = designToJson(review.ruled, review.ruled.working.boxCount);
-    out << result.dump(2) << "\n";
+    out << jsonText(result) << "\n";
     out.flush();
     warnDepartures(review, options.design);
     if (!review.passes()) {

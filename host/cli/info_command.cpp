@@ -9,6 +9,7 @@
 #include "host/base/host_error.h"
 #include "host/base/text_values.h"
 #include "host/cli/commands.h"
+#include "host/designs/json_fields.h"
 #include "host/sums/band_sums.h"
 #include "model/catalogue.h"
 #include "model/model_data.h"
@@ -270,7 +271,7 @@ CLI::App* addInfoCommand(CLI::App& app, InfoOptions& options) {
 void runInfo(const LoadedModule& module, const InfoOptions& options, std::ostream& out) {
     const Json info = collect(module);
     if (options.json) {
-        out << info.dump(2) << "\n";
+        out << jsonText(info) << "\n";
     } else {
         printText(info, out);
     }

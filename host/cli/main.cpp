@@ -112,8 +112,9 @@ int main(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         // Every output is still a temporary file, removed on the way out; the
         // previous files are as they were.
-        return fail(kExitFileAccess, "out of memory while " + MemoryUse::described() +
-                                         "; nothing was written (take fewer seats, a coarser grid or fewer arrays)");
+        const std::string& advice = MemoryUse::advice();
+        return fail(kExitFileAccess, "out of memory while " + MemoryUse::described() + "; nothing was written" +
+                                         (advice.empty() ? std::string() : " (" + advice + ")"));
     } catch (const std::exception& e) {
         return fail(kExitBadInput, std::string("internal error: ") + e.what());
     }

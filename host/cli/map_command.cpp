@@ -19,10 +19,12 @@
 #include "host/base/progress.h"
 #include "host/base/text_values.h"
 #include "host/cli/commands.h"
+#include "host/designs/json_fields.h"
 #include "host/designs/design_departures.h"
 #include "host/maps/coverage_map.h"
 #include "host/maps/plan_map.h"
 #include "host/outputs/output_file.h"
+#include "host/outputs/output_set.h"
 #include "host/outputs/render.h"
 #include "host/seating/area_option.h"
 #include "host/sums/scene_sound.h"
@@ -90,6 +92,21 @@ void reservePicture(std::optional<OutputFile>& picture, const MapOptions& option
     if (!options.png.empty()) picture.emplace(options.png, "--png", out, ".png");
 }
 
+// The picture is drawn from the temporary files, then the two files and the
+// picture replace their predecessors together. When the picture cannot be
+// drawn the two files still replace theirs, so that the work is not lost,
+// and the drawing's error follows; the old picture stays.
+void drawThenCommit(const std::vector<std::string>& arguments, const std::string& png, OutputFile& first,
+                    OutputFile& second, OutputFile& picture) {
+    try {
+        renderPicture(arguments, png, {first.path(), second.path()});
+    } catch (const FileError&) {
+        commitTogether({&first, &second});
+        throw;
+    }
+    commitTogether({&first, &second, &picture});
+}
+
 void runSection(const LoadedModule& module, const MapOptions& options, const Scene& scene, const MapQuantity& quantity,
                 std::ostream& out) {
     const ArrayPlacement& reference = scene.arrays.front().placement;
@@ -141,7 +158,8 @@ void runSection(const LoadedModule& module, const MapOptions& options, const Sce
                                           static_cast<size_t>(line.points),
                       std::cerr);
     const MemoryUse use("mapping a section of " + std::to_string(grid.columns) + " x " + std::to_string(grid.rows) +
-                        " seats and a line of " + std::to_string(line.points));
+                        " seats and a line of " + std::to_string(line.points),
+                        "take a coarser --grid, fewer --line-points or fewer arrays");
     const CoverageMap map = computeCoverage(sound, reference, grid, line, quantity, &progress);
 
     auto boxes = [&](std::ostream& file) {
@@ -172,9 +190,12 @@ void runSection(const LoadedModule& module, const MapOptions& options, const Sce
                 << shortest(s.seat[2]) << "," << decimal(s.alongAim, 4) << "," << decimal(s.level, 3) << "\n";
     }
     lineFile.finish();
-    // Both files are complete before either replaces its predecessor.
-    sectionFile.commit();
-    lineFile.commit();
+    if (picture) {
+        drawThenCommit({"--section", sectionFile.temporaryPath(), lineFile.temporaryPath(), picture->temporaryPath()},
+                       options.png, sectionFile, lineFile, *picture);
+    } else {
+        commitTogether({&sectionFile, &lineFile});
+    }
 
     const std::string unit = std::string(" ") + unitOf(quantity);
     out << "Quantity: " << describe(quantity) << "\n";
@@ -184,12 +205,7 @@ void runSection(const LoadedModule& module, const MapOptions& options, const Sce
     out << "Line:     " << line.points << " seats from (" << joined(line.start) << ") to (" << joined(line.end)
         << "): " << levelRange(map.line) << unit << "\n";
     out << "Wrote     " << sectionPath << ", " << linePath << "\n";
-    if (picture) {
-        renderPicture({"--section", sectionPath, linePath, picture->temporaryPath()}, options.png,
-                      {sectionPath, linePath});
-        picture->commit();
-        out << "Drew      " << options.png << "\n";
-    }
+    if (picture) out << "Drew      " << options.png << "\n";
 }
 
 std::vector<AudienceArea> planeAreas(const MapOptions& options, const Scene& scene) {
@@ -236,7 +252,11 @@ void runPlane(const LoadedModule& module, const MapOptions& options, const Scene
         throw HostError("--resolution: a step of " + options.resolution + " m makes a grid of " +
                         std::to_string(grid.columns) + " x " + std::to_string(grid.rows) + " over the areas; take a larger step");
     }
-    const size_t seats = countPlanSeats(areas, grid);
+    const size_t seats = [&] {
+        const Heartbeat heartbeat("map", "counting the seats of " + std::to_string(areas.size()) +
+                                             (areas.size() == 1 ? " area" : " areas"), std::cerr);
+        return countPlanSeats(areas, grid);
+    }();
     if (seats == 0) throw HostError("--resolution: no seat of the " + options.resolution + " m grid lies in the audience areas; take a smaller step");
     if (seats > kMaxPlaneSeats) {
         throw HostError("--resolution: " + std::to_string(seats) + " seats at " + options.resolution +
@@ -254,7 +274,8 @@ void runPlane(const LoadedModule& module, const MapOptions& options, const Scene
     reportNotes(air.notes);
     SceneSound sound(module, arraySetups(scene));
     Progress progress("map", "seats", seats, std::cerr);
-    const MemoryUse use("mapping " + std::to_string(seats) + " seats in plan");
+    const MemoryUse use("mapping " + std::to_string(seats) + " seats in plan",
+                        "take a larger --resolution, smaller areas or fewer arrays");
     const PlanMap map = computePlan(sound, areas, grid, quantity, &progress);
 
     std::ostream& plane = planeFile.stream();
@@ -305,10 +326,14 @@ void runPlane(const LoadedModule& module, const MapOptions& options, const Scene
                                             jsonNumber(array.placement.angles[2])}}});
     }
     summary["arrays"] = arrayList;
-    summaryFile.stream() << summary.dump(2) << "\n";
+    summaryFile.stream() << jsonText(summary) << "\n";
     summaryFile.finish();
-    planeFile.commit();
-    summaryFile.commit();
+    if (picture) {
+        drawThenCommit({"--plane", planeFile.temporaryPath(), picture->temporaryPath()}, options.png, planeFile,
+                       summaryFile, *picture);
+    } else {
+        commitTogether({&planeFile, &summaryFile});
+    }
 
     out << "Quantity: " << describe(quantity) << ", " << unitOf(quantity) << "\n";
     out << "Plane:    " << map.seats.size() << " seats on a " << decimal(step, 6) << " m grid, " << areas.size()
@@ -320,11 +345,7 @@ void runPlane(const LoadedModule& module, const MapOptions& options, const Scene
     for (size_t a = 0; a < areas.size(); ++a) printStatistics(out, areas[a].name, map.areaStatistics[a]);
     if (areas.size() > 1) printStatistics(out, "all areas", map.statistics);
     out << "Wrote     " << planePath << ", " << summaryPath << "\n";
-    if (picture) {
-        renderPicture({"--plane", planePath, picture->temporaryPath()}, options.png, {planePath});
-        picture->commit();
-        out << "Drew      " << options.png << "\n";
-    }
+    if (picture) out << "Drew      " << options.png << "\n";
 }
 
 }  // namespace
@@ -392,6 +413,17 @@ void runMap(const LoadedModule& module, const MapOptions& options, std::ostream&
     if (options.earHeight < 0.0 || options.earHeight > 10.0 || !std::isfinite(options.earHeight)) {
         throw HostError("--ear-height: expected 0..10 m, got " + decimal(options.earHeight, 3));
     }
+    FileSet files;
+    addSceneInputs(files, options.scene, scene);
+    if (options.plane) {
+        files.output(options.output + "_plane.csv", "-o");
+        files.output(options.output + "_plane_summary.json", "-o");
+    } else {
+        files.output(options.output + "_section.csv", "-o");
+        files.output(options.output + "_line.csv", "-o");
+    }
+    files.output(options.png, "--png");
+    files.requireNoClash();
     if (options.plane) {
         runPlane(module, options, scene, quantity, out);
     } else {

@@ -23,8 +23,10 @@
 #include "host/base/text_file.h"
 #include "host/base/text_values.h"
 #include "host/cli/commands.h"
+#include "host/designs/json_fields.h"
 #include "host/designs/design_departures.h"
 #include "host/outputs/output_file.h"
+#include "host/outputs/output_set.h"
 #include "host/predict/seat_prediction.h"
 #include "host/seating/seats_file.h"
 #include "host/sums/band_sums.h"
@@ -252,7 +254,7 @@ public:
         : options_(options), scene_(scene), out_(out) {
         sum_ = options.sum == "power" ? SumKind::power : options.sum == "tone" ? SumKind::tone : SumKind::complex;
         if (options.format == "json") {
-            std::string head = predictionJson(module, scene, air, sound).dump(2);
+            std::string head = jsonText(predictionJson(module, scene, air, sound));
             head.resize(head.size() - 2);  // "\n}"
             out_ << head << ",\n  \"seats\": [";
         } else if (options.format == "csv") {
@@ -265,7 +267,7 @@ public:
     void write(const SeatPrediction& p) {
         if (options_.format == "json") {
             out_ << (written_ == 0 ? "\n" : ",\n");
-            const std::string seat = seatJson(p).dump(2);
+            const std::string seat = jsonText(seatJson(p));
             for (size_t begin = 0; begin < seat.size();) {
                 const size_t end = std::min(seat.find('\n', begin), seat.size());
                 out_ << "    " << std::string_view(seat).substr(begin, end - begin);
@@ -347,6 +349,12 @@ void runPredict(const LoadedModule& module, const PredictOptions& options, std::
     const Scene scene = readScene(options.scene);
     for (const SceneArray& array : scene.arrays) reportDepartures(array.design, array.source, options.strict);
 
+    FileSet files;
+    addSceneInputs(files, options.scene, scene);
+    files.input(options.seatsFile, "the seats file (--seats)");
+    files.output(options.output, "-o");
+    files.requireNoClash();
+
     std::vector<NamedSeat> typed;
     for (const std::string& text : options.seats) typed.push_back({"", parsePoint(text, "--seat")});
     std::optional<SeatsInput> seatsFile;
@@ -354,7 +362,8 @@ void runPredict(const LoadedModule& module, const PredictOptions& options, std::
     if (!options.seatsFile.empty()) {
         // A first reading checks every line before any work is done and
         // counts the seats for the progress report.
-        const MemoryUse use("reading the seats file '" + options.seatsFile + "'");
+        const MemoryUse use("reading the seats file '" + options.seatsFile + "'", "split the seats file");
+        const Heartbeat heartbeat("predict", "checking the seats file '" + options.seatsFile + "'", std::cerr);
         seatsFile.emplace(options.seatsFile);
         const std::unique_ptr<std::istream> in = seatsFile->open();
         SeatsReader reader(*in, options.seatsFile);
@@ -369,7 +378,8 @@ void runPredict(const LoadedModule& module, const PredictOptions& options, std::
     const AppliedAir air = applyAir(module, scene.air);
     reportNotes(air.notes);
     const MemoryUse use("predicting " + std::to_string(total) + " seats of " + std::to_string(scene.arrays.size()) +
-                        (scene.arrays.size() == 1 ? " array" : " arrays"));
+                            (scene.arrays.size() == 1 ? " array" : " arrays"),
+                        "take fewer seats or fewer arrays");
     SceneSound sound(module, arraySetups(scene));
     Progress progress("predict", "seats", total, std::cerr);
     PredictionWriter writer(options, module, scene, air, sound, file.stream());

@@ -6,10 +6,13 @@
 
 #include "design/design_rules.h"
 #include "host/base/host_error.h"
+#include "host/base/progress.h"
 #include "host/base/text_file.h"
 #include "host/base/text_values.h"
 #include "host/cli/commands.h"
 #include "host/designs/velt_files.h"
+#include "host/outputs/output_set.h"
+#include "exchange/file_access.h"
 
 namespace ksrhost {
 
@@ -46,6 +49,8 @@ void addSceneOptions(CLI::App& command, SceneOptions& options) {
 }
 
 Scene readScene(const SceneOptions& options) {
+    // A scene of many large areas takes a while to check.
+    const Heartbeat heartbeat("design", "reading '" + options.source + "'", std::cerr);
     Scene scene;
     std::string text;
     if (isJsonScene(options.source, text)) {
@@ -103,6 +108,15 @@ Scene readScene(const SceneOptions& options) {
 
 void reportNotes(const std::vector<std::string>& notes) {
     for (const std::string& note : notes) std::cerr << "ksrhost: note: " << note << "\n";
+}
+
+void addSceneInputs(FileSet& files, const SceneOptions& options, const Scene& scene) {
+    files.input(options.source, "the design or scene file");
+    for (const SceneArray& array : scene.arrays) {
+        if (array.source != options.source && ksr::pathExists(array.source)) {
+            files.input(array.source, "the design file of array '" + array.name + "'");
+        }
+    }
 }
 
 }  // namespace ksrhost

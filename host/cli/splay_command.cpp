@@ -13,8 +13,10 @@
 #include "host/base/text_file.h"
 #include "host/base/text_values.h"
 #include "host/cli/commands.h"
+#include "host/designs/json_fields.h"
 #include "host/designs/design_files.h"
 #include "host/outputs/output_file.h"
+#include "host/outputs/output_set.h"
 #include "host/outputs/render.h"
 #include "host/splay_requests/splay_job.h"
 #include "host/splay_requests/splay_json.h"
@@ -96,7 +98,7 @@ SplayJob readInput(const SplayOptions& options) {
 }
 
 void writeJson(OutputFile& file, const Json& json) {
-    file.stream() << json.dump(2) << "\n";
+    file.stream() << jsonText(json) << "\n";
     file.finish();
 }
 
@@ -154,9 +156,14 @@ void runSplay(const SplayOptions& options, std::ostream& out) {
     if (const std::optional<std::string> problem = ksr::checkSplayRequest(given.working, request)) {
         throw HostError(*problem);
     }
-    requireDistinctFiles(options.output, "-o", options.report, "--report");
-    requireDistinctFiles(options.output, "-o", options.png, "--png");
-    requireDistinctFiles(options.report, "--report", options.png, "--png");
+    FileSet files;
+    files.input(options.design, "the design file");
+    files.input(options.scene, "the scene file (--scene)");
+    files.output(options.output, "-o");
+    files.output(options.report, "--report");
+    files.output(options.png, "--png");
+    if (!options.png.empty()) files.output(options.png + ".data.json", "--png's data file");
+    files.requireNoClash();
     // Every output is reserved before the work starts, so that a bad path
     // fails at once; each replaces its predecessor only when all are written.
     OutputFile designFile(options.output, "-o", out);
@@ -179,9 +186,7 @@ void runSplay(const SplayOptions& options, std::ostream& out) {
         writeJson(*pictureData, pictureJson(input, result));
         renderSplayPicture(pictureData->temporaryPath(), picture->temporaryPath());
     }
-    designFile.commit();
-    if (reportFile) reportFile->commit();
-    if (picture) picture->commit();
+    commitTogether({&designFile, reportFile ? &*reportFile : nullptr, picture ? &*picture : nullptr});
 
     const double constant = result.constantCurvature.figures.summary;
     // Figures as a user reads them: 0.1 dB, whole per cents; the work's

@@ -10,6 +10,8 @@
 #include "host/base/text_file.h"
 #include "host/base/text_values.h"
 #include "host/cli/commands.h"
+#include "host/outputs/output_set.h"
+#include "host/designs/json_fields.h"
 #include "host/designs/velt_files.h"
 
 namespace ksrhost {
@@ -58,10 +60,16 @@ void runVeltImport(const VeltOptions& options, std::ostream& out) {
         design.working.gridElevation = static_cast<float>(grid);
         ksr::recomputeElevations(design.working);
     }
-    out << designToJson(design, design.working.boxCount).dump(2) << "\n";
+    out << jsonText(designToJson(design, design.working.boxCount)) << "\n";
 }
 
 void runVeltExport(const VeltOptions& options, std::ostream& out) {
+    // The exchange file is read and written (its other arrays are kept);
+    // the design is only read.
+    FileSet files;
+    files.input(options.design, "the design file");
+    files.output(options.file, "the exchange file");
+    files.requireNoClash();
     const HostDesign design = parseDesignJson(readTextFile(options.design, "design file"), options.design);
     exportVeltFile(design, options.file, options.version);
     if (design.working.gridElevation != 0.0f) {

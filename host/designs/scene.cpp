@@ -1,5 +1,6 @@
 #include "host/designs/scene.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -64,7 +65,8 @@ SceneArray readArray(const JsonFields& reader, const json& entry, const std::str
         array.design = parseDesignJson(design.dump(), reader.named(where + ".design"));
         array.name = where;
     } else {
-        reader.fail(where + ".design", "expected a design file name or a design object, got " + design.dump());
+        reader.fail(where + ".design", "expected a design file name or a design object, got " +
+                                           lineWorth(design.dump(-1, ' ', false, json::error_handler_t::replace)));
     }
     if (entry.contains("name")) array.name = reader.text(entry["name"], where + ".name");
     if (entry.contains("gridElevationDeg")) {
@@ -95,7 +97,7 @@ AudienceArea readArea(const JsonFields& reader, const json& entry, const std::st
                                        "a corner [x, y, z] in metres"));
     }
     if (entry.contains("earHeightM") && entry["earHeightM"].is_number() && entry["earHeightM"].get<double>() < 0.0) {
-        reader.fail(where + ".earHeightM", entry["earHeightM"].dump() + " is outside 0..10");
+        reader.fail(where + ".earHeightM", lineWorth(entry["earHeightM"].dump()) + " is outside 0..10");
     }
     const double ear = entry.contains("earHeightM") ? reader.number(entry["earHeightM"], where + ".earHeightM", 10.0)
                                                     : AudienceArea{}.earHeight;
@@ -117,6 +119,8 @@ Triple conventionAngles(const HostDesign& design) {
 }
 
 bool isSceneJson(std::string_view text) {
+    // Text nested too deep is no scene; the design reader then refuses it.
+    if (tooDeep(text)) return false;
     const json root = json::parse(text.begin(), text.end(), nullptr, false);
     // A scene's own fields; a design has none of them.
     return root.is_object() && !root.contains("boxes") &&
@@ -138,6 +142,18 @@ Scene parseSceneJson(std::string_view text, const std::string& path) {
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     for (size_t i = 0; i < arrays.size(); ++i) {
         scene.arrays.push_back(readArray(reader, arrays[i], "arrays[" + std::to_string(i) + "]", folder));
+    }
+    // A name the scene gives picks one array (design splay --array) and
+    // labels its results: it must be the only one. Arrays left unnamed take
+    // their design file's name and may share it.
+    for (size_t i = 0; i < arrays.size(); ++i) {
+        if (!arrays[i].contains("name")) continue;
+        for (size_t j = 0; j < arrays.size(); ++j) {
+            if (j == i || scene.arrays[j].name != scene.arrays[i].name) continue;
+            reader.fail("arrays[" + std::to_string(std::max(i, j)) + "].name",
+                        "\"" + lineWorth(scene.arrays[i].name) + "\" is also the name of arrays[" +
+                            std::to_string(std::min(i, j)) + "]; give each array its own name");
+        }
     }
     if (root.contains("audience")) {
         const json& areas = root["audience"];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "host/maps/map_levels.h"
 
@@ -14,12 +15,34 @@ namespace {
 // holds its nodes at 0 and 2 despite rounding.
 constexpr double kNodeSlack = 1e-9;
 
+// The grid's indices from..to (inclusive) that cover low..high with a node
+// to spare on each side, within first..first+count-1.
+std::pair<long, long> coveringIndices(double low, double high, double step, long first, long count) {
+    const long from = static_cast<long>(std::floor(low / step)) - 1;
+    const long to = static_cast<long>(std::ceil(high / step)) + 1;
+    return {std::max(from, first), std::min(to, first + count - 1)};
+}
+
+// Each area's nodes in the order area, row, column. Only the nodes around an
+// area's own extent are tested against its outline: many small areas spread
+// over a hall would otherwise test every node of the hall against every
+// corner of every area.
 template <typename Visit>
 void forEachNode(const std::vector<AudienceArea>& areas, const PlanGrid& grid, Visit&& visit) {
     for (size_t a = 0; a < areas.size(); ++a) {
-        for (long j = grid.firstRow; j < grid.firstRow + grid.rows; ++j) {
+        double xMin = std::numeric_limits<double>::max(), yMin = xMin;
+        double xMax = std::numeric_limits<double>::lowest(), yMax = xMax;
+        for (const Point3& c : areas[a].corners) {
+            xMin = std::min(xMin, c[0]);
+            xMax = std::max(xMax, c[0]);
+            yMin = std::min(yMin, c[1]);
+            yMax = std::max(yMax, c[1]);
+        }
+        const auto [firstColumn, lastColumn] = coveringIndices(xMin, xMax, grid.step, grid.firstColumn, grid.columns);
+        const auto [firstRow, lastRow] = coveringIndices(yMin, yMax, grid.step, grid.firstRow, grid.rows);
+        for (long j = firstRow; j <= lastRow; ++j) {
             const double y = static_cast<double>(j) * grid.step;
-            for (long i = grid.firstColumn; i < grid.firstColumn + grid.columns; ++i) {
+            for (long i = firstColumn; i <= lastColumn; ++i) {
                 const double x = static_cast<double>(i) * grid.step;
                 if (contains(areas[a], x, y)) visit(a, i, j, x, y);
             }

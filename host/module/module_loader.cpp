@@ -78,8 +78,24 @@ std::string defaultModulePath() {
 #endif
 }
 
+namespace {
+
+std::string inFolderOf(const std::string& path) {
+    // The system loader searches its library path for a name without a
+    // folder, and could load another file than the one checked; a name the
+    // user gives without one means the file in the current folder.
+#if defined(_WIN32)
+    if (path.find_first_of("\\/:") == std::string::npos) return ".\\" + path;
+#else
+    if (path.find('/') == std::string::npos) return "./" + path;
+#endif
+    return path;
+}
+
+}  // namespace
+
 LoadedModule::LoadedModule(const std::string& path) {
-    const std::string requested = path.empty() ? defaultModulePath() : path;
+    const std::string requested = path.empty() ? defaultModulePath() : inFolderOf(path);
     if (const std::optional<std::string> problem = moduleFileProblem(requested)) {
         throw HostError("cannot load the module '" + requested + "': the file " + *problem);
     }

@@ -1,7 +1,5 @@
 #include "host/outputs/interruption.h"
 
-#include <initializer_list>
-
 #include "exchange/temporary_files.h"
 
 #if defined(_WIN32)
@@ -25,13 +23,39 @@ BOOL WINAPI onConsoleEvent(DWORD) {
 
 #else
 
+// What each signal did before ours: the default (end the program) unless a
+// tool such as a sanitizer had put its own handler there.
+struct sigaction previousActions[_NSIG];
+
 void onSignal(int signal) {
     ksr::removeTemporaryFiles();
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(signal, &fallback, nullptr);
+    sigaction(signal, &previousActions[signal], nullptr);
     raise(signal);
+}
+
+void catchSignal(int signal, bool) {
+    if (signal <= 0 || signal >= _NSIG) return;
+    struct sigaction previous {};
+    // A signal the caller chose to ignore (nohup) stays ignored, and one a
+    // tool handles stays with the tool.
+    if (sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler != SIG_DFL ||
+        (previous.sa_flags & SA_SIGINFO) != 0) {
+        return;
+    }
+    if (signal == SIGXFSZ) {
+        // A write beyond the file-size limit then fails with EFBIG, which
+        // the output reports as an error like any other failed write.
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(signal, &ignore, nullptr);
+        return;
+    }
+    previousActions[signal] = previous;
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
 }
 
 #endif
@@ -42,15 +66,7 @@ void removeTemporariesOnInterruption() {
 #if defined(_WIN32)
     SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 #else
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction previous {};
-        // A signal the caller chose to ignore (nohup) stays ignored.
-        if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
-        sigaction(signal, &action, nullptr);
-    }
+    ksr::forEachEndingSignal(catchSignal);
 #endif
 }
 

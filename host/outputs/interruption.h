@@ -1,8 +1,11 @@
 #pragma once
-// What ksrhost does when it is interrupted (Ctrl-C, SIGTERM, SIGHUP; the
-// console's close and Ctrl-Break on Windows): the temporary files of outputs
-// not yet complete are removed, every previous output stays as it was, and
-// the program ends as the signal ends it.
+// What ksrhost does when a signal ends it (Ctrl-C, Ctrl-\, SIGTERM, SIGHUP,
+// SIGPIPE, SIGALRM, SIGUSR1, a fault, ... every signal that ends a program by
+// default and can be caught; the console's close and Ctrl-Break on Windows):
+// the temporary files of outputs not yet complete are removed, every
+// previous output stays as it was, and the program ends as the signal ends
+// it. A file-size limit (SIGXFSZ) does not end it: the write that passes the
+// limit fails, and the command reports it like any failed write.
 
 namespace ksrhost {
 

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "host/base/host_error.h"
+#include "host/outputs/output_set.h"
 
 namespace ksrhost {
 
@@ -59,18 +60,6 @@ void requireFolderOf(const std::string& path, const std::string& option) {
     }
 }
 
-void requireDistinctFiles(const std::string& first, const std::string& firstOption, const std::string& second,
-                          const std::string& secondOption) {
-    if (first.empty() || second.empty() || first == "-" || second == "-") return;
-    std::error_code error;
-    const std::filesystem::path a = std::filesystem::weakly_canonical(first, error);
-    const std::filesystem::path b = error ? std::filesystem::path() : std::filesystem::weakly_canonical(second, error);
-    if (first == second || (!error && a == b)) {
-        throw HostError(firstOption + " and " + secondOption + " name the same file '" + second +
-                        "'; give each its own file");
-    }
-}
-
 OutputFile::OutputFile(const std::string& path, const std::string& option, std::ostream& standard,
                        const std::string& suffix)
     : path_(path), option_(option), standard_(standard) {
@@ -86,11 +75,16 @@ OutputFile::~OutputFile() = default;
 
 std::ostream& OutputFile::stream() { return file_ ? *file_ : standard_; }
 
-void OutputFile::fail() const {
+void OutputFile::failWith(const std::string& tail) const {
     std::string reason = replacement_->ok() ? std::string("a write failed") : replacement_->reason();
     const std::string written = "cannot be written: ";
     reason = reason.rfind(written, 0) == 0 ? reason.substr(written.size()) : "it " + reason;
-    throw FileError("cannot write '" + path_ + "' (" + option_ + "): " + reason);
+    // EFBIG: the process was given a limit on the size of the files it
+    // writes (ulimit -f), and the output would pass it.
+    if (reason.find("File too large") != std::string::npos) {
+        reason += " (the output passes the file-size limit this process was given, ulimit -f)";
+    }
+    throw FileError("cannot write '" + path_ + "' (" + option_ + "): " + reason + tail);
 }
 
 const std::string& OutputFile::temporaryPath() {
@@ -106,9 +100,6 @@ void OutputFile::finish() {
     if (!file_->flush() || !replacement_->closeTemporary()) fail();
 }
 
-void OutputFile::commit() {
-    finish();
-    if (replacement_ && !replacement_->commit()) fail();
-}
+void OutputFile::commit() { commitTogether({this}); }
 
 }  // namespace ksrhost

@@ -39,8 +39,13 @@ public:
     // finish(), then moves the new file over the target; throws FileError.
     void commit();
 
+    // The replacement behind the file; null for the standard stream.
+    ksr::FileReplacement* replacement() { return replacement_.get(); }
+    // Throws the FileError of a failed replacement, tail ending its message.
+    [[noreturn]] void failWith(const std::string& tail) const;
+
 private:
-    [[noreturn]] void fail() const;
+    [[noreturn]] void fail() const { failWith(""); }
 
     std::string path_, option_;
     std::ostream& standard_;
@@ -56,10 +61,5 @@ void requireFileName(const std::string& path, const std::string& option);
 // Fails with FileError, naming the file and the option, unless path's folder
 // exists: for files another program writes.
 void requireFolderOf(const std::string& path, const std::string& option);
-
-// Refuses (HostError) two options that name the same file, which would
-// overwrite each other.
-void requireDistinctFiles(const std::string& first, const std::string& firstOption, const std::string& second,
-                          const std::string& secondOption);
 
 }  // namespace ksrhost

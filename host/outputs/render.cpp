@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "host/base/host_error.h"
 
@@ -80,6 +81,19 @@ int runPython(const std::filesystem::path& interpreter, const std::string& scrip
 #endif
 }
 
+// Throws FileError unless the renderer left a PNG at path: a renderer that
+// exits 0 without drawing must not replace the old picture with nothing.
+void requireDrawnPicture(const std::string& path, const std::string& png, const std::string& script) {
+    static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
+    std::ifstream file(path, std::ios::binary);
+    char head[8] = {};
+    file.read(head, sizeof head);
+    if (file.gcount() == 8 && std::equal(head, head + 8, kSignature)) return;
+    throw FileError("--png: " + script + " ended without error but drew no PNG picture (" +
+                    (file.gcount() == 0 ? std::string("the file is empty") : std::string("the file is not a PNG")) +
+                    "); '" + png + "' is as it was");
+}
+
 }  // namespace
 
 std::string rendererScript(const char* name, const char* source) {
@@ -129,6 +143,7 @@ void renderPicture(const std::vector<std::string>& arguments, const std::string&
         throw FileError("--png: drawing '" + png + "' with " + script + " failed (see above); the CSV files are written: " +
                         files);
     }
+    requireDrawnPicture(arguments.back(), png, script);
 }
 
 void renderSplayPicture(const std::string& data, const std::string& png) {
@@ -150,6 +165,7 @@ void renderSplayPicture(const std::string& data, const std::string& png) {
     if (status != 0) {
         throw FileError("--png: drawing with " + script + " failed (it needs Python 3 with matplotlib)");
     }
+    requireDrawnPicture(png, png, script);
 }
 
 }  // namespace ksrhost

@@ -16,13 +16,13 @@ AudienceArea parseAreaOption(const std::string& text, size_t number, double earH
         parts.push_back(rest.substr(0, comma));
     }
     parts.push_back(rest);
-    if (parts.size() < 2 || parts.size() > 3) throw HostError("--area: expected " + expected + ", got '" + text + "'");
+    if (parts.size() < 2 || parts.size() > 3) throw HostError("--area: expected " + expected + ", got '" + lineWorth(text) + "'");
     const auto [x0, x1] = parseRange(parts[0], "--area");
     const auto [y0, y1] = parseRange(parts[1], "--area");
     double z = 0.0;
     if (parts.size() == 3) {
         z = parseNumber(parts[2], "--area");
-        if (std::fabs(z) > kMaxCoordinate) throw HostError("--area: the floor height '" + parts[2] + "' is outside -10000..10000");
+        if (std::fabs(z) > kMaxCoordinate) throw HostError("--area: the floor height '" + lineWorth(parts[2]) + "' is outside -10000..10000");
     }
     return rectangleArea("area " + std::to_string(number), x0, x1, y0, y1, z, earHeight);
 }

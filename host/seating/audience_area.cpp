@@ -98,6 +98,9 @@ std::pair<size_t, size_t> crossingEdges(const std::vector<Point3>& corners) {
 
 AudienceArea makeAudienceArea(std::string name, std::vector<Point3> corners, double earHeight,
                               const std::string& where) {
+    // An outline closed the way drawing programs write it, the first corner
+    // repeated at the end, is the same area.
+    if (corners.size() > 3 && corners.front() == corners.back()) corners.pop_back();
     if (corners.size() < 3) {
         throw HostError(where + ": an audience area needs at least three corners, got " +
                         std::to_string(corners.size()));

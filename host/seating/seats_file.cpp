@@ -65,7 +65,7 @@ bool SeatsReader::next(NamedSeat& seat) {
         firstLine_ = false;
         if (header) continue;
         if (fields_.size() < 3 || fields_.size() > 4) {
-            throw HostError(where + ": expected x,y,z or x,y,z,name, got '" + content + "'");
+            throw HostError(where + ": expected x,y,z or x,y,z,name, got '" + lineWorth(content) + "'");
         }
         if (count_ == kMaxSeatsInFile) throw HostError(source_ + ": more than 1000000 seats");
         seat.position = parsePoint(fields_[0] + "," + fields_[1] + "," + fields_[2], where);

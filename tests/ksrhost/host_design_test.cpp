@@ -4,9 +4,11 @@
 #include "design/design_rules.h"
 #include "host/designs/design_files.h"
 #include "host/designs/host_design.h"
+#include "host/designs/json_fields.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "host/base/host_error.h"
@@ -90,6 +92,13 @@ TEST(DesignJson, BadInputIsRefusedNamingTheSourceAndTheField) {
          "boxes: 4 boxes listed, fewer than boxCount 12"},
         {R"({"boxes": [)" + four + "]}", "boxes: 3 boxes listed, an array has 4..16"},
         {R"({"boxCount": 4.5, "boxes": []})", "boxCount: expected a whole number, got 4.5"},
+        {R"({"boxCount": 1e300, "boxes": [)" + four + "]}", "boxCount: 1e+300 is outside 4..16"},
+        {R"({"boxCount": 12.0, "boxes": [)" + four + "]}", "boxes: 3 boxes listed, fewer than boxCount 12"},
+        {R"({"boxCount": 4, "boxes": )" + std::string(65, '[') + std::string(65, ']') + "}",
+         "nest more than 64 deep (at byte 89)"},
+        {R"({"boxCount": 4, "boxes": [)" + four + R"(, {"type": 5, "differenceAngle": )" + std::string(5000, '7') +
+             "}]}",
+         "number overflow parsing '7777777777"},
         {R"({"boxes": [{"type": 12, "differenceAngle": 0}, )" + four + "]}",
          "boxes[0].type: 12 is not a box type (0..9)"},
         {R"({"boxes": [)" + four + R"(, {"type": "KSR516", "differenceAngle": 0}]})",
@@ -176,4 +185,48 @@ TEST(DesignFiles, AMissingFileIsNamed) {
 }
 
 }  // namespace
+
+TEST(DesignJson, AWholeNumberMayBeWrittenWithAZeroFraction) {
+    std::string boxes;
+    for (int i = 0; i < 6; ++i) boxes += std::string(i ? ", " : "") + R"({"type": 5, "differenceAngle": -1})";
+    const HostDesign written = parseDesignJson(R"({"boxCount": 6.0, "groundStacked": 1.0, "boxes": [)" + boxes + "]}",
+                                               "d.json");
+    EXPECT_EQ(written.working.boxCount, 6);
+    EXPECT_EQ(written.working.groundStacked, 1);
+}
+
+// Quoted input stays within a line whatever its size.
+TEST(DesignJson, MessagesQuoteALineOfTheInputAtMost) {
+    const std::string texts[] = {
+        R"({"boxCount": )" + std::string(1000000, '1') + R"(, "boxes": []})",
+        R"({"boxCount": ")" + std::string(1000000, 'x') + R"(", "boxes": []})",
+        R"({"boxCount": [)" + std::string(1000000, ' ') + "1e999]}",
+    };
+    for (const std::string& text : texts) {
+        try {
+            parseDesignJson(text, "d.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const HostError& e) {
+            EXPECT_LT(std::string(e.what()).size(), 300u) << std::string(e.what()).substr(0, 300);
+        }
+    }
+}
+
+TEST(JsonNesting, DepthIsCountedOutsideTexts) {
+    struct Case {
+        std::string text;
+        std::optional<size_t> at;
+    };
+    const Case cases[] = {
+        {std::string(64, '[') + std::string(64, ']'), std::nullopt},
+        {std::string(65, '[') + std::string(65, ']'), 64},
+        {"{\"a\":" + std::string(70, '{'), 68},
+        {"\"" + std::string(1000, '[') + "\"", std::nullopt},
+        {R"(["\"[[[[", )" + std::string(63, '[') + "]", std::nullopt},
+        {std::string(40, '[') + std::string(40, ']') + std::string(40, '['), std::nullopt},
+        {std::string(100000, '['), 64},
+    };
+    for (const Case& c : cases) EXPECT_EQ(tooDeep(c.text), c.at) << c.text.substr(0, 80);
+}
+
 }  // namespace ksrhost

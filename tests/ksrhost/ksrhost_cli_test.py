@@ -840,7 +840,7 @@ class Errors(KsrhostCase):
             (["map", good, "--plane", "--area", "0:5,-10:-5", "--grid", "10x10"], "--grid: shapes the vertical section"),
             (["map", good, "--line", "1,-5,1.2:1,-5,1.2"], "--line: the two ends are the same point"),
             (splay + ["-o", self.path("same.json"), "--report", self.path("same.json")],
-             "-o and --report name the same file"),
+             "are one file, and one would overwrite the other"),
         ]
         for args, message in cases:
             with self.subTest(args=args):

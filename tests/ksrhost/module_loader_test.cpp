@@ -3,8 +3,10 @@
 
 #include "host/module/module_loader.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -107,8 +109,18 @@ TEST(ModuleImage, AWindowsDllIsCheckedByItsSectionTable) {
     EXPECT_EQ(imageProblem(dll, ImageFormat::pe32), "is a program, not a DLL");
 }
 
+// The file of the mathematics library this test runs with.
+std::string mathLibraryPath() {
+    Dl_info info{};
+    double (*const function)(double) = &::erfc;
+    if (dladdr(reinterpret_cast<void*>(function), &info) == 0 || info.dli_fname == nullptr) return {};
+    return info.dli_fname;
+}
+
 TEST(LoadedModule, ALibraryWithoutTheExportsLoadsAndNamesWhatItLacks) {
-    const LoadedModule other("libm.so.6");
+    const std::string path = mathLibraryPath();
+    ASSERT_NE(path.find('/'), std::string::npos) << path;
+    const LoadedModule other(path);
     const std::vector<ExportEntry> missing = other.missingExports();
     ASSERT_EQ(missing.size(), kExportTable.size());
     for (size_t i = 0; i < missing.size(); ++i) EXPECT_EQ(missing[i].ordinal, kExportTable[i].ordinal);
@@ -118,6 +130,17 @@ TEST(LoadedModule, ALibraryWithoutTheExportsLoadsAndNamesWhatItLacks) {
     } catch (const HostError& e) {
         EXPECT_NE(std::string(e.what()).find("lacks the export CI_GetCompFR (ordinal 416)"), std::string::npos)
             << e.what();
+    }
+}
+
+// A name without a folder is the file in the current folder, never one the
+// system's library search finds.
+TEST(LoadedModule, ANameWithoutAFolderIsNeverSearchedFor) {
+    try {
+        LoadedModule module("libm.so.6");
+        FAIL() << "loaded " << module.path();
+    } catch (const HostError& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot load the module './libm.so.6'"), std::string::npos) << e.what();
     }
 }
 

@@ -90,5 +90,30 @@ TEST(ModuleTexts, Windows1252BecomesUtf8) {
     EXPECT_EQ(windows1252ToUtf8("KSR Array"), "KSR Array");
 }
 
+// An input quoted in a message: whole when short, else cut to a line with
+// an ellipsis, never inside a UTF-8 character.
+TEST(QuotedInput, ALineWorthAtMost) {
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const std::string eighty(80, 'x');
+    struct Case {
+        std::string text, quoted;
+    };
+    const Case cases[] = {
+        {"1,2,3", "1,2,3"},
+        {eighty, eighty},
+        {eighty + "y", eighty + ellipsis},
+        {std::string(1000000, '9'), std::string(80, '9') + ellipsis},
+        {"one\ntwo", "one" + ellipsis},
+        {std::string(79, 'x') + "\xC3\xA9tage", std::string(79, 'x') + ellipsis},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lineWorth(c.text), c.quoted) << c.text.substr(0, 90);
+    try {
+        parsePoint(std::string(200000, '1') + ",0,0", "--seat");
+        ADD_FAILURE() << "accepted";
+    } catch (const HostError& e) {
+        EXPECT_LT(std::string(e.what()).size(), 160u) << e.what();
+    }
+}
+
 }  // namespace
 }  // namespace ksrhost
