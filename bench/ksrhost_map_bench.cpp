@@ -6,9 +6,15 @@
 // (two 12-box arrays, two audience areas) at a 0.5 m step. Each on one
 // thread and on two (the last part of a benchmark's name); the module's
 // calls stay on the first. Times and seats/s are wall-clock. Drawing and
-// writing the files are not part of it.
+// writing the files are not part of it. planLayout times laying out the
+// seats of a plan alone, over 64 round areas of 1,000 corners each at a
+// 0.5 m step: the work that said nothing for minutes before the seats of an
+// area were looked for only near it.
 
 #include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <numbers>
 
 #include "host/base/text_file.h"
 #include "host/designs/host_design.h"
@@ -62,6 +68,27 @@ void hallPlan(benchmark::State& state, MapQuantity quantity) {
 
 }  // namespace
 
+void planLayout(benchmark::State& state) {
+    std::vector<AudienceArea> areas;
+    for (int a = 0; a < 64; ++a) {
+        const double cx = (a % 8) * 7.0 - 28.0, cy = -5.0 - (a / 8) * 7.0;
+        std::vector<Point3> corners;
+        for (int k = 0; k < 1000; ++k) {
+            const double angle = 2.0 * std::numbers::pi * k / 1000.0;
+            corners.push_back({cx + 3.0 * std::cos(angle), cy + 3.0 * std::sin(angle), 0.0});
+        }
+        areas.push_back(makeAudienceArea("block " + std::to_string(a), std::move(corners), 1.2, "block"));
+    }
+    const PlanGrid grid = planGrid(areas, 0.5);
+    size_t seats = 0;
+    for (auto _ : state) {
+        seats = countPlanSeats(areas, grid);
+        benchmark::DoNotOptimize(seats);
+    }
+    state.counters["seats"] = static_cast<double>(seats);
+}
+
+BENCHMARK(planLayout)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(sectionMap, aWeightedComplex, MapQuantity{0, SumKind::complex})->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(sectionMap, aWeightedTone, MapQuantity{0, SumKind::tone})->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(sectionMap, aWeightedPower, MapQuantity{0, SumKind::power})->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);

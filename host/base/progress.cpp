@@ -47,12 +47,14 @@ Ticker::~Ticker() {
     thread_.join();
 }
 
-Heartbeat::Heartbeat(std::string what, std::string doing, std::ostream& err)
-    : what_(std::move(what)), doing_(std::move(doing)), err_(err), start_(std::chrono::steady_clock::now()),
-      lastReport_(start_), ticker_([this] { tick(); }) {}
+Heartbeat::Heartbeat(std::string what, std::string doing, std::ostream& err, ProgressClock clock)
+    : what_(std::move(what)), doing_(std::move(doing)), err_(err), clock_(std::move(clock)), start_(clock_.now()),
+      lastReport_(start_) {
+    if (clock_.ownTicker) ticker_.emplace([this] { tick(); });
+}
 
 void Heartbeat::tick() {
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = clock_.now();
     const double elapsed = Seconds(now - start_).count();
     const bool first = lastReport_ == start_;
     if (elapsed < kQuietSeconds || Seconds(now - lastReport_).count() < (first ? 0.0 : kSilentStepSeconds)) return;
@@ -60,13 +62,15 @@ void Heartbeat::tick() {
     err_ << "ksrhost: " << what_ << ": " << doing_ << ", " << duration(elapsed) << " so far\n" << std::flush;
 }
 
-Progress::Progress(std::string what, std::string unit, size_t total, std::ostream& err)
-    : what_(std::move(what)), unit_(std::move(unit)), total_(total), err_(err), start_(Clock::now()),
-      lastReport_(start_), ticker_([this] { tick(); }) {}
+Progress::Progress(std::string what, std::string unit, size_t total, std::ostream& err, ProgressClock clock)
+    : what_(std::move(what)), unit_(std::move(unit)), total_(total), err_(err), clock_(std::move(clock)),
+      start_(clock_.now()), lastReport_(start_) {
+    if (clock_.ownTicker) ticker_.emplace([this] { tick(); });
+}
 
 void Progress::tick() {
     const std::lock_guard<std::mutex> lock(mutex_);
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = clock_.now();
     const double elapsed = Seconds(now - start_).count();
     if (elapsed < kQuietSeconds || done_ >= total_) return;
     if (done_ == 0) {
@@ -88,7 +92,7 @@ double Progress::secondsPerItem(Clock::time_point now) const {
 
 void Progress::advance(size_t count) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    const Clock::time_point now = Clock::now();
+    const Clock::time_point now = clock_.now();
     if (done_ == 0 && count > 0) {
         paceStart_ = now;
         paceDone_ = count;

@@ -15,10 +15,20 @@
 #include <functional>
 #include <iosfwd>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 namespace ksrhost {
+
+// Where the reports read the time, and what ticks them: the steady clock and
+// a thread of their own (Ticker) in the program; a test sets the time and
+// calls tick() itself, so that what is said when does not hang on the
+// machine's load.
+struct ProgressClock {
+    std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now;
+    bool ownTicker = true;
+};
 
 // Calls tick about every second on a thread of its own until destroyed.
 class Ticker {
@@ -39,15 +49,17 @@ private:
 // A step without a count: "ksrhost: map: laying out the seats, 6 s so far".
 class Heartbeat {
 public:
-    Heartbeat(std::string what, std::string doing, std::ostream& err);
+    Heartbeat(std::string what, std::string doing, std::ostream& err, ProgressClock clock = {});
 
-private:
+    // Reports when it is time to; the ticker calls it every quarter second.
     void tick();
 
+private:
     std::string what_, doing_;
     std::ostream& err_;
+    ProgressClock clock_;
     std::chrono::steady_clock::time_point start_, lastReport_;
-    Ticker ticker_;  // last: stops before the rest goes
+    std::optional<Ticker> ticker_;  // last: stops before the rest goes
 };
 
 class Progress {
@@ -55,14 +67,17 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // what names the work ("map"), unit its items ("seats").
-    Progress(std::string what, std::string unit, size_t total, std::ostream& err);
+    Progress(std::string what, std::string unit, size_t total, std::ostream& err, ProgressClock clock = {});
 
     // Another count items done.
     void advance(size_t count);
 
+    // Reports when it is time to, also while no item is done; the ticker
+    // calls it every quarter second.
+    void tick();
+
 private:
     void report(Clock::time_point now);
-    void tick();
     // Seconds each item takes, measured from the first advance on: the
     // set-up before the first item (laying out a large grid) says nothing
     // of the items' pace.
@@ -71,12 +86,13 @@ private:
     std::string what_, unit_;
     size_t total_ = 0, done_ = 0;
     std::ostream& err_;
+    ProgressClock clock_;
     Clock::time_point start_, lastReport_;
     Clock::time_point paceStart_;  // the first advance
     size_t paceDone_ = 0;          // items done by then
     bool estimated_ = false, reported_ = false;
     std::mutex mutex_;
-    Ticker ticker_;  // last: stops before the rest goes
+    std::optional<Ticker> ticker_;  // last: stops before the rest goes
 };
 
 }  // namespace ksrhost

@@ -419,63 +419,6 @@ class HostileInputs(KsrhostCase):
                 self.assertNotIn("1 to 8 zones", err)
 
 
-class ProgressReports(KsrhostCase):
-    """Long work speaks within a second and at least every five seconds, and
-    its estimate of the time left holds within a factor of two once a tenth
-    is done. The bounds carry a second and a half of slack for a busy machine
-    (the first report is due after a second, the gaps are at most five)."""
-
-    def lines_in_time(self, args):
-        """Each line of standard error with the seconds since the start, and
-        the run's length."""
-        start = time.monotonic()
-        process = subprocess.Popen(cli.COMMAND + args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                   text=True)
-        lines = []
-        for line in process.stderr:
-            lines.append((time.monotonic() - start, line.rstrip("\n")))
-        self.assertEqual(process.wait(timeout=600), 0, "\n".join(text for _, text in lines))
-        return lines, time.monotonic() - start
-
-    def check_reports(self, lines, total):
-        self.assertGreater(total, 3.0, "too short a run to say anything of its reports")
-        times = [0.0] + [t for t, _ in lines] + [total]
-        self.assertLess(times[1], 2.5, lines[:2])
-        self.assertLessEqual(max(b - a for a, b in zip(times, times[1:])), 6.5, lines)
-        checked = 0
-        for at, text in lines:
-            if " % of " not in text or " left" not in text:
-                continue
-            share = int(text.split(": ")[2].split(" %")[0])
-            left = float(text.split("about ")[1].split(" s left")[0])
-            self.assertGreaterEqual(share, 10, text)
-            actual = total - at
-            self.assertLessEqual(left, 2 * actual + 1.5, text)
-            self.assertGreaterEqual(left, actual / 2 - 1.5, text)
-            checked += 1
-        return checked
-
-    def test_a_plane_of_many_areas(self):
-        areas = []
-        for a in range(64):
-            cx, cy = (a % 8) * 7.0 - 28, -5 - (a // 8) * 7.0
-            areas.append({"name": f"block {a}", "cornersM": [
-                [round(cx + 3 * math.cos(2 * math.pi * k / 1000), 4), round(cy + 3 * math.sin(2 * math.pi * k / 1000), 4),
-                 0] for k in range(1000)]})
-        scene = cli.scene_file(self, [cli.flown([0, 0, 10])], areas, name="blocks.json")
-        lines, total = self.lines_in_time(["map", scene, "--plane", "--resolution", "0.1", "-o", self.path("b")])
-        self.check_reports(lines, total)
-
-    def test_a_long_predict(self):
-        seats = self.path("seats.csv")
-        with open(seats, "w") as f:
-            for i in range(200000):
-                f.write(f"{(i % 400) * 0.1 - 20:.1f},{-3 - (i // 400) * 0.1:.1f},1.2\n")
-        lines, total = self.lines_in_time(["predict", example("hall_left_right.json"), "--seats", seats,
-                                           "--format", "summary", "-o", self.path("out.txt")])
-        self.assertGreater(self.check_reports(lines, total), 0, lines)
-
-
 class ModuleNames(KsrhostCase):
     """The file that is checked is the file that is loaded."""
 
