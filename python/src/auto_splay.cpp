@@ -6,6 +6,8 @@
 #include <iostream>
 #include <optional>
 
+#include <pybind11/stl.h>
+
 #include "auto_splay.h"
 #include "host/base/host_error.h"
 #include "host/base/text_file.h"

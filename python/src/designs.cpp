@@ -77,7 +77,8 @@ py::list departures(const ksrhost::HostDesign& design) {
     return list;
 }
 
-void saveDesign(const DesignObject& design, const std::string& path, int version) {
+void saveDesign(const DesignObject& design, const py::handle& target, int version) {
+    const std::string path = pathText(target, "path");
     if (version != 1 && version != 2) throw HostError("version: expected 1 or 2, got " + std::to_string(version));
     const py::gil_scoped_release release;
     if (ksrhost::isVeltPath(path)) {
@@ -149,7 +150,8 @@ void bindDesigns(py::module_& m) {
              "0 full level, negative attenuates. The design file's checks apply.")
         .def_static(
             "load",
-            [](const std::string& path) {
+            [](const py::handle& file) {
+                const std::string path = pathText(file, "path");
                 DesignObject design;
                 {
                     const py::gil_scoped_release release;
@@ -233,7 +235,8 @@ void bindDesigns(py::module_& m) {
     py::class_<SceneObject>(m, "Scene", "A venue: its arrays, audience areas and air.")
         .def_static(
             "load",
-            [](const std::string& path) {
+            [](const py::handle& file) {
+                const std::string path = pathText(file, "path");
                 SceneObject scene;
                 scene.source = path;
                 const py::gil_scoped_release release;

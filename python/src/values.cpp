@@ -18,6 +18,16 @@ std::string numberText(double value) {
     return std::string(text, result.ptr);
 }
 
+std::string pathText(const py::handle& value, const std::string& name) {
+    if (!py::isinstance<py::str>(value) && !PyObject_HasAttrString(value.ptr(), "__fspath__")) {
+        throw ksrhost::HostError(name + ": expected a file name (str or path), got " +
+                                 std::string(py::str(value.get_type().attr("__name__"))));
+    }
+    const py::object text = py::module_::import("os").attr("fspath")(value);
+    if (!py::isinstance<py::str>(text)) throw ksrhost::HostError(name + ": expected a file name as text, not bytes");
+    return text.cast<std::string>();
+}
+
 double finiteNumber(const py::handle& value, const std::string& name) {
     if (PyBool_Check(value.ptr()) || !(PyFloat_Check(value.ptr()) || PyLong_Check(value.ptr()) ||
                                        PyObject_HasAttrString(value.ptr(), "__float__"))) {

@@ -22,6 +22,10 @@ namespace py = pybind11;
 // which are the engine's ("name: expected a finite number, got 'nan'").
 double finiteNumber(const py::handle& value, const std::string& name);
 
+// A file name: a str or an os.PathLike (pathlib.Path); a HostError naming
+// name for anything else.
+std::string pathText(const py::handle& value, const std::string& name);
+
 // The shortest text that reads back as the same double.
 std::string numberText(double value);
 
