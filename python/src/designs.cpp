@@ -50,8 +50,8 @@ DesignObject designFromPython(const py::list& boxes, const py::handle& gridEleva
             }
             list.push_back(entry);
         } else {
-            // A box type alone.
-            list.push_back({{"type", toJson(box, "boxes")}});
+            // A box type alone, hung straight below the box above.
+            list.push_back({{"type", toJson(box, "boxes")}, {"differenceAngle", 0}});
         }
     }
     json["boxes"] = list;

@@ -26,7 +26,7 @@ using ksrhost::kBands;
 constexpr size_t kSeatBlock = 4096;
 // The results of one call, at most: beyond this the call is refused before
 // any work rather than left to exhaust the machine's memory.
-constexpr double kMaxResultBytes = 4.0 * 1024 * 1024 * 1024;
+constexpr double kMaxResultBytes = 2.0 * 1024 * 1024 * 1024;
 
 // The seats as the engine takes them: each coordinate finite and within the
 // venue's limits, refused with ksrhost's words for a seat.
@@ -55,7 +55,14 @@ std::vector<ksrhost::Triple> checkedSeats(const py::array_t<double>& table) {
 py::dict predict(const py::handle& arrays, const py::handle& seatsValue, const py::handle& air, bool components,
                  bool strict) {
     const ksrhost::Scene scene = sceneOf(arrays, air, "arrays");
-    const std::vector<ksrhost::Triple> seats = checkedSeats(numberTable(seatsValue, 3, "seats"));
+    // Each seat's results: three sums and the tone phases per band, three
+    // A-weighted totals, a distance per array.
+    const double seatBytes = 4.0 * kBands * 8 + 3 * 8 + 4.0 * static_cast<double>(scene.arrays.size());
+    const auto maxSeats = static_cast<size_t>(kMaxResultBytes / seatBytes);
+    const std::vector<ksrhost::Triple> seats = checkedSeats(numberTable(
+        seatsValue, 3, "seats", maxSeats,
+        " in one call (their results would take over " + ksrhost::decimal(kMaxResultBytes / 1e9, 1) +
+            " GB); predict them in parts"));
     if (seats.empty()) throw HostError("seats: give at least one seat");
     for (const ksrhost::SceneArray& array : scene.arrays) {
         if (strict && !ksrhost::reviewDesign(array.design).passes()) {

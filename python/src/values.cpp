@@ -100,7 +100,8 @@ py::object fromJson(const nlohmann::ordered_json& json) {
     return py::module_::import("json").attr("loads")(json.dump());
 }
 
-py::array_t<double> numberTable(const py::handle& value, size_t width, const std::string& name) {
+py::array_t<double> numberTable(const py::handle& value, size_t width, const std::string& name, size_t maxRows,
+                                const std::string& what) {
     const py::module_ numpy = py::module_::import("numpy");
     py::array array;
     try {
@@ -118,6 +119,10 @@ py::array_t<double> numberTable(const py::handle& value, size_t width, const std
         for (py::ssize_t d = 0; d < array.ndim(); ++d) shape += (d ? ", " : "") + std::to_string(array.shape(d));
         shape += array.ndim() == 1 ? ",)" : ")";
         throw ksrhost::HostError(name + ": expected an (n, " + std::to_string(width) + ") array, got shape " + shape);
+    }
+    if (static_cast<size_t>(array.shape(0)) > maxRows) {
+        throw ksrhost::HostError(name + ": " + std::to_string(array.shape(0)) + " rows, more than " +
+                                 std::to_string(maxRows) + what);
     }
     return py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(array);
 }

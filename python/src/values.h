@@ -39,8 +39,10 @@ nlohmann::json toJson(const py::handle& value, const std::string& name);
 py::object fromJson(const nlohmann::ordered_json& json);
 
 // A floating-point or integer array of shape (n, width) as doubles, C order;
-// a HostError naming name for anything else.
-py::array_t<double> numberTable(const py::handle& value, size_t width, const std::string& name);
+// a HostError naming name for anything else, or for more than maxRows rows
+// (too much for what is to follow; the message says so with what).
+py::array_t<double> numberTable(const py::handle& value, size_t width, const std::string& name,
+                                size_t maxRows = static_cast<size_t>(-1), const std::string& what = {});
 
 // A new array of the given shape, owned by numpy, uninitialised.
 template <typename T>
