@@ -11,6 +11,7 @@ packages=(
   wine wine32:i386 wine64 qemu-user-static xvfb x11-apps x11-utils imagemagick xdotool
   python3 python3-numpy python3-matplotlib python3-pil python3-markdown weasyprint poppler-utils fonts-wine
   nlohmann-json3-dev libcli11-dev
+  pybind11-dev python3-dev python3-pytest python3-venv
 )
 
 missing=()

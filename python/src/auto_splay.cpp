@@ -122,6 +122,7 @@ py::dict autoSplay(const py::handle& design, const py::handle& trim, const py::h
     // once the search has returned.
     std::exception_ptr stopped;
     const ksr::SplayProgress hear = [&](double fraction) {
+        if (stopped) return false;
         const py::gil_scoped_acquire gil;
         try {
             if (PyErr_CheckSignals() != 0) throw py::error_already_set();
