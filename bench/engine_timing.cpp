@@ -1,14 +1,15 @@
 // The host engine's own time for the work the Python package times
 // (bench/python_package_bench.py): the same seats predicted in blocks of 4096
 // without output, a section map and a plan map, each through libksr.so's
-// exports. Prints the best of RUNS wall-clock times in seconds and the peak
-// resident size.
+// exports. Prints the best of RUNS wall-clock times and the process's CPU
+// time of that run, in seconds, and the peak resident size in KiB.
 //
 //   engine_timing predict DESIGN SEATS [RUNS]
 //   engine_timing section DESIGN COLUMNS ROWS [RUNS]
 //   engine_timing plane SCENE STEP [RUNS]
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -48,6 +49,12 @@ std::vector<NamedSeat> hallSeats(size_t n) {
     return seats;
 }
 
+double cpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,9 +71,10 @@ int main(int argc, char** argv) {
         const Scene scene = mode == "plane" ? parseSceneJson(readTextFile(argv[2], "scene"), argv[2]) : designScene(argv[2]);
         applyAir(module, scene.air);
         SceneSound sound(module, arraySetups(scene));
-        double best = 1e300;
+        double best = 1e300, bestCpu = 0.0;
         for (int run = 0; run < runs; ++run) {
             const auto start = std::chrono::steady_clock::now();
+            const double cpuStart = cpuSeconds();
             if (mode == "predict") {
                 const std::vector<NamedSeat> seats = hallSeats(std::strtoul(argv[3], nullptr, 10));
                 std::vector<SeatPrediction> predictions;
@@ -88,11 +96,15 @@ int main(int argc, char** argv) {
                 const PlanGrid grid = checkedPlanGrid(scene.areas, argv[3], "STEP", count);
                 computePlan(sound, scene.areas, grid, MapQuantity{}, nullptr);
             }
-            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (seconds < best) {
+                best = seconds;
+                bestCpu = cpuSeconds() - cpuStart;
+            }
         }
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
-        std::printf("%.4f %ld\n", best, usage.ru_maxrss);
+        std::printf("%.4f %.4f %ld\n", best, bestCpu, usage.ru_maxrss);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "engine_timing: %s\n", e.what());
         return 1;
