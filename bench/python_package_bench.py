@@ -69,6 +69,9 @@ def child_peak(code):
 def cancel_delays(count):
     zones = [ksr.Zone(3, 20, 0, 0), ksr.Zone(10, 40, 5, 12), ksr.Zone(20, 50, 0, 3), ksr.Zone(5, 60, 0, 8)]
     design = ksr.Design.load(ROOT / "host" / "examples" / "ksr16_long_throw.json")
+    # A program started in the background inherits SIGINT ignored; Python
+    # then leaves it so. Ctrl-C is what is measured here.
+    signal.signal(signal.SIGINT, signal.default_int_handler)
     delays = []
     for k in range(count):
         sent = []

@@ -98,6 +98,8 @@ def long_request(examples):
 def test_ctrl_c_cancels_auto_splay(examples):
     # The run takes about 5 s uncancelled; the interrupt comes after 0.3 s.
     request = long_request(examples)
+    # Run in the background, the test inherits SIGINT ignored; Ctrl-C is what is tested.
+    previous = signal.signal(signal.SIGINT, signal.default_int_handler)
     sent = []
     timer = threading.Timer(0.3, lambda: (sent.append(time.perf_counter()), os.kill(os.getpid(), signal.SIGINT)))
     timer.start()
@@ -105,6 +107,7 @@ def test_ctrl_c_cancels_auto_splay(examples):
         ksr.auto_splay(**request)
     raised = time.perf_counter()
     timer.join()
+    signal.signal(signal.SIGINT, previous)
     # bench/python_package_bench.py measures the delay; here only that the
     # search stopped soon instead of running on.
     assert raised - sent[0] < 1.0
