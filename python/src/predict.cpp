@@ -91,15 +91,6 @@ py::dict predict(const py::handle& arrays, const py::handle& seatsValue, const p
     auto tonePhase = newArray<double>({ns, kBands});
     auto arrayDistances = newArray<float>({ns, na});
     double* tonePhaseData = tonePhase.mutable_data();
-    {
-        std::vector<py::array> fresh{tonePhase, arrayDistances};
-        for (const char* name : names) {
-            fresh.push_back(sumArrays[name].cast<py::array>());
-            fresh.push_back(weightedArrays[name].cast<py::array>());
-        }
-        const py::gil_scoped_release release;
-        for (const py::array& array : fresh) prefault(array);
-    }
     float* arrayDistanceData = arrayDistances.mutable_data();
 
     ksrhost::AppliedAir applied;
@@ -136,9 +127,6 @@ py::dict predict(const py::handle& arrays, const py::handle& seatsValue, const p
             auto phases = newArray<float>({ns, nc, kBands});
             auto delays = newArray<float>({ns, nc});
             auto distances = newArray<float>({ns, nc});
-            for (const py::array& array : {py::array(levels), py::array(phases), py::array(delays), py::array(distances)}) {
-                prefault(array);
-            }
             level = levels.mutable_data();
             phase = phases.mutable_data();
             delay = delays.mutable_data();

@@ -1,10 +1,6 @@
 #include "values.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <charconv>
-#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -12,21 +8,7 @@
 #include "host/base/text_values.h"
 #include "objects.h"
 
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
-
 namespace ksrpy {
-
-void prefault(const py::array& array) {
-    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<uintptr_t>(array.data());
-    const uintptr_t first = begin - begin % page;
-    const uintptr_t end = begin + static_cast<uintptr_t>(array.nbytes());
-    if (array.nbytes() < static_cast<py::ssize_t>(16 * page)) return;
-    // Pages of the array alone are changed by nothing but being present.
-    madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
-}
 
 std::string numberText(double value) {
     if (std::isnan(value)) return "nan";

@@ -50,13 +50,6 @@ py::array_t<T> newArray(std::vector<py::ssize_t> shape) {
     return py::array_t<T>(shape);
 }
 
-// Asks the system for every page of a large new array at once, before the
-// engine fills it: one call instead of a page fault per 4 KiB, which on
-// virtual machines costs more than the filling (a million seats' results,
-// 700 MB: 1.9 s of faults, 0.7 s asked at once). Harmless where the system
-// has no such request.
-void prefault(const py::array& array);
-
 // The arrays of a predict or map call: an Array, a sequence of them or a
 // Scene, as the engine's scene (its air the scene's, or the module's
 // defaults). air, when not None, replaces the air.
