@@ -5,6 +5,9 @@
 # array's level at a few seats and draws the coverage picture
 # build/main/ksr12_coverage.png (with its CSV files beside it), and the plan
 # view of a hall with a left and a right hang, build/main/hall_left_right_plan.png.
+# Last, the Python package ksr (build/native/python) sweeps the example
+# design's grid elevation against the evenness over a floor and draws
+# build/main/python_grid_sweep.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -67,5 +70,9 @@ echo "== ksrhost map --plane ($map_under): the two-array example hall in plan"
   -o "../../$out/hall_left_right")
 /usr/bin/python3 host/outputs/render_map.py --plane "$out/hall_left_right_plane.csv" "$out/hall_left_right_plan.png"
 echo
+echo "== Python: the ksr package (PYTHONPATH=build/native/python) sweeps the grid elevation"
+PYTHONPATH=build/native/python /usr/bin/python3 examples/python/grid_sweep.py "$out/python_grid_sweep.png"
+echo
 echo "Coverage picture: $out/ksr12_coverage.png"
 echo "Plan of the hall: $out/hall_left_right_plan.png"
+echo "Grid sweep from Python: $out/python_grid_sweep.png"

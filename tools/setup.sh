@@ -9,6 +9,7 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   clang libclang-rt-14-dev llvm valgrind
   wine wine32:i386 wine64 qemu-user-static xvfb x11-apps x11-utils imagemagick xdotool
+  pybind11-dev python3-dev python3-pytest python3-venv
   python3 python3-numpy python3-matplotlib python3-pil python3-markdown weasyprint poppler-utils fonts-wine
   nlohmann-json3-dev libcli11-dev
   libnetcdf-dev netcdf-bin python3-netcdf4

@@ -33,30 +33,10 @@ namespace ksrhost {
 
 namespace {
 
-// The audience's ear height above the floor at z = 0, metres.
-constexpr float kEarHeight = 1.2f;
-constexpr int kMaxGridSeats = 2000;
-constexpr int kMaxLinePoints = 100000;
-// The plan's step, metres, and its largest grid and seat count.
-constexpr double kMinPlaneStep = 0.05, kMaxPlaneStep = 100.0;
-constexpr double kMaxPlaneNodes = 4e7;
-constexpr size_t kMaxPlaneSeats = 4000000;
+constexpr int kMaxGridSeats = kMaxSectionSeats;
 
 MapQuantity readQuantity(const MapOptions& options) {
-    MapQuantity quantity;
-    quantity.sum = options.sum == "power" ? SumKind::power : options.sum == "tone" ? SumKind::tone : SumKind::complex;
-    if (options.band == "A" || options.band == "a") return quantity;
-    double band = 0.0;
-    try {
-        band = parseNumber(options.band, "--band");
-    } catch (const HostError&) {
-        band = 0.0;
-    }
-    if (band != std::floor(band) || band < 1 || band > kBands) {
-        throw HostError("--band: expected A or a band 1..21, got '" + options.band + "'");
-    }
-    quantity.band = static_cast<int>(band);
-    return quantity;
+    return parseMapQuantity(options.band, options.sum, "--band", "--sum");
 }
 
 const char* unitOf(const MapQuantity& quantity) { return quantity.band == 0 ? "dB(A)" : "dB"; }
@@ -113,30 +93,17 @@ void runSection(const LoadedModule& module, const MapOptions& options, const Sce
     SectionGrid grid;
     std::tie(grid.distanceFrom, grid.distanceTo) = parseRange(options.distance, "--distance");
     if (options.height.empty()) {
-        double top = 0.0;
-        for (const SceneArray& array : scene.arrays) top = std::max(top, static_cast<double>(array.placement.position[2]));
-        grid.heightFrom = 0.0;
-        grid.heightTo = top + 4.0;
+        std::tie(grid.heightFrom, grid.heightTo) = defaultSectionHeights(arraySetups(scene));
     } else {
         std::tie(grid.heightFrom, grid.heightTo) = parseRange(options.height, "--height");
     }
     std::tie(grid.columns, grid.rows) = parseGrid(options.grid, "--grid", 2, kMaxGridSeats);
-    if (options.linePoints < 2 || options.linePoints > kMaxLinePoints) {
-        throw HostError("--line-points: " + std::to_string(options.linePoints) + " is outside 2.." +
-                        std::to_string(kMaxLinePoints));
-    }
+    checkLinePoints(options.linePoints, "--line-points");
     AudienceLine line;
-    line.points = options.linePoints;
     if (options.line.empty()) {
-        const Triple direction = sectionDirection(reference);
-        const double from = std::max(grid.distanceFrom, 1.0);
-        const double to = std::max(grid.distanceTo, from + 1.0);
-        for (size_t k = 0; k < 2; ++k) {
-            line.start[k] = static_cast<float>(reference.position[k] + from * direction[k]);
-            line.end[k] = static_cast<float>(reference.position[k] + to * direction[k]);
-        }
-        line.start[2] = line.end[2] = kEarHeight;
+        line = defaultAudienceLine(reference, grid, options.linePoints);
     } else {
+        line.points = options.linePoints;
         std::tie(line.start, line.end) = parseSegment(options.line, "--line");
         if (line.start == line.end) {
             throw HostError("--line: the two ends are the same point '" + options.line +
@@ -243,25 +210,13 @@ void printStatistics(std::ostream& out, const std::string& name, const LevelStat
 void runPlane(const LoadedModule& module, const MapOptions& options, const Scene& scene, const MapQuantity& quantity,
               std::ostream& out) {
     const std::vector<AudienceArea> areas = planeAreas(options, scene);
-    const double step = parseNumber(options.resolution, "--resolution");
-    if (step < kMinPlaneStep || step > kMaxPlaneStep) {
-        throw HostError("--resolution: expected a step of 0.05..100 m, got '" + options.resolution + "'");
-    }
-    const PlanGrid grid = planGrid(areas, step);
-    if (static_cast<double>(grid.columns) * static_cast<double>(grid.rows) > kMaxPlaneNodes) {
-        throw HostError("--resolution: a step of " + options.resolution + " m makes a grid of " +
-                        std::to_string(grid.columns) + " x " + std::to_string(grid.rows) + " over the areas; take a larger step");
-    }
-    const size_t seats = [&] {
+    size_t seats = 0;
+    const PlanGrid grid = [&] {
         const Heartbeat heartbeat("map", "counting the seats of " + std::to_string(areas.size()) +
                                              (areas.size() == 1 ? " area" : " areas"), std::cerr);
-        return countPlanSeats(areas, grid);
+        return checkedPlanGrid(areas, options.resolution, "--resolution", seats);
     }();
-    if (seats == 0) throw HostError("--resolution: no seat of the " + options.resolution + " m grid lies in the audience areas; take a smaller step");
-    if (seats > kMaxPlaneSeats) {
-        throw HostError("--resolution: " + std::to_string(seats) + " seats at " + options.resolution +
-                        " m, more than 4000000; take a larger step");
-    }
+    const double step = grid.step;
 
     const std::string planePath = options.output + "_plane.csv";
     const std::string summaryPath = options.output + "_plane_summary.json";

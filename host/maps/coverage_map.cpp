@@ -3,10 +3,38 @@
 #include <cmath>
 #include <numbers>
 
+#include "host/base/host_error.h"
+
 #include "host/maps/map_levels.h"
 #include "host/sums/seat_sums.h"
 
 namespace ksrhost {
+
+std::pair<double, double> defaultSectionHeights(std::span<const ArraySetup> arrays) {
+    double top = 0.0;
+    for (const ArraySetup& array : arrays) top = std::max(top, static_cast<double>(array.placement.position[2]));
+    return {0.0, top + 4.0};
+}
+
+AudienceLine defaultAudienceLine(const ArrayPlacement& reference, const SectionGrid& grid, int points) {
+    AudienceLine line;
+    line.points = points;
+    const Triple direction = sectionDirection(reference);
+    const double from = std::max(grid.distanceFrom, 1.0);
+    const double to = std::max(grid.distanceTo, from + 1.0);
+    for (size_t k = 0; k < 2; ++k) {
+        line.start[k] = static_cast<float>(reference.position[k] + from * direction[k]);
+        line.end[k] = static_cast<float>(reference.position[k] + to * direction[k]);
+    }
+    line.start[2] = line.end[2] = kDefaultEarHeight;
+    return line;
+}
+
+void checkLinePoints(long long points, const std::string& option) {
+    if (points < 2 || points > kMaxLinePoints) {
+        throw HostError(option + ": " + std::to_string(points) + " is outside 2.." + std::to_string(kMaxLinePoints));
+    }
+}
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/base/block_pipeline.h"
@@ -19,6 +20,12 @@
 #include "host/sums/scene_sound.h"
 
 namespace ksrhost {
+
+// Seats of a section along each side, and of an audience line, at most.
+inline constexpr int kMaxSectionSeats = 2000;
+inline constexpr int kMaxLinePoints = 100000;
+// The audience's ear height above the floor at z = 0 on the default line, metres.
+inline constexpr float kDefaultEarHeight = 1.2f;
 
 struct SectionGrid {
     double distanceFrom = 0.0, distanceTo = 40.0;  // metres along the section's horizontal axis
@@ -63,6 +70,18 @@ struct CoverageMap {
 
 // The section's horizontal axis for an array placement.
 Triple sectionDirection(const ArrayPlacement& placement);
+
+// The section's default heights: from the floor to 4 m above the highest
+// array's reference point.
+std::pair<double, double> defaultSectionHeights(std::span<const ArraySetup> arrays);
+
+// The default audience line of points seats: kDefaultEarHeight above z = 0
+// along the section, from the grid's near edge (at least 1 m out) to its far
+// edge (at least 1 m further).
+AudienceLine defaultAudienceLine(const ArrayPlacement& reference, const SectionGrid& grid, int points);
+
+// Throws HostError naming option unless points lies in 2..kMaxLinePoints.
+void checkLinePoints(long long points, const std::string& option);
 
 // The boxes of every array as the section shows them.
 std::vector<BoxMark> sectionBoxes(SceneSound& sound, const ArrayPlacement& reference, const Triple& direction);

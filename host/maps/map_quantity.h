@@ -14,6 +14,12 @@ struct MapQuantity {
     SumKind sum = SumKind::complex;
 };
 
+// The quantity of band text ("A" or "a" for A-weighted, else a band 1..21)
+// and sum text ("complex", "tone" or "power"). Throws HostError naming
+// bandOption or sumOption.
+MapQuantity parseMapQuantity(const std::string& band, const std::string& sum, const std::string& bandOption,
+                             const std::string& sumOption);
+
 // "A-weighted, complex sum", "band 13 (1.6 kHz), power sum".
 std::string describe(const MapQuantity& quantity);
 

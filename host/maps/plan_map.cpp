@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include "host/base/host_error.h"
+#include "host/base/text_values.h"
 #include "host/maps/map_levels.h"
 
 namespace ksrhost {
@@ -69,6 +71,28 @@ PlanGrid planGrid(const std::vector<AudienceArea>& areas, double step) {
     grid.firstRow = static_cast<long>(std::ceil(yMin / step - kNodeSlack));
     grid.columns = static_cast<long>(std::floor(xMax / step + kNodeSlack)) - grid.firstColumn + 1;
     grid.rows = static_cast<long>(std::floor(yMax / step + kNodeSlack)) - grid.firstRow + 1;
+    return grid;
+}
+
+PlanGrid checkedPlanGrid(const std::vector<AudienceArea>& areas, const std::string& step, const std::string& option,
+                         size_t& seats) {
+    const double size = parseNumber(step, option);
+    if (size < kMinPlaneStep || size > kMaxPlaneStep) {
+        throw HostError(option + ": expected a step of 0.05..100 m, got '" + step + "'");
+    }
+    const PlanGrid grid = planGrid(areas, size);
+    if (static_cast<double>(grid.columns) * static_cast<double>(grid.rows) > kMaxPlaneNodes) {
+        throw HostError(option + ": a step of " + step + " m makes a grid of " + std::to_string(grid.columns) +
+                        " x " + std::to_string(grid.rows) + " over the areas; take a larger step");
+    }
+    seats = countPlanSeats(areas, grid);
+    if (seats == 0) {
+        throw HostError(option + ": no seat of the " + step + " m grid lies in the audience areas; take a smaller step");
+    }
+    if (seats > kMaxPlaneSeats) {
+        throw HostError(option + ": " + std::to_string(seats) + " seats at " + step +
+                        " m, more than 4000000; take a larger step");
+    }
     return grid;
 }
 

@@ -8,6 +8,7 @@
 // inside it or on its edge. Areas that overlap in plan (a balcony above the
 // stalls) each get their own seats.
 
+#include <string>
 #include <vector>
 
 #include "host/maps/coverage_map.h"
@@ -24,6 +25,18 @@ struct PlanGrid {
 
 // The grid over every area's extent. The areas must not be empty.
 PlanGrid planGrid(const std::vector<AudienceArea>& areas, double step);
+
+// A plan's step, metres, and its largest grid and seat count.
+inline constexpr double kMinPlaneStep = 0.05, kMaxPlaneStep = 100.0;
+inline constexpr double kMaxPlaneNodes = 4e7;
+inline constexpr size_t kMaxPlaneSeats = 4000000;
+
+// The grid of step (given as text, for messages) over the areas, checked:
+// a step within kMinPlaneStep..kMaxPlaneStep, at most kMaxPlaneNodes nodes,
+// 1..kMaxPlaneSeats seats. Throws HostError naming option. seats receives
+// the count.
+PlanGrid checkedPlanGrid(const std::vector<AudienceArea>& areas, const std::string& step, const std::string& option,
+                         size_t& seats);
 
 // Seats of the grid inside each area, in area order, each row from the
 // smallest y, each from the smallest x.
