@@ -148,6 +148,6 @@ def test_auto_splay_two_zones_equals_ksrhost(examples, tmp_path):
     assert ours == theirs
     assert len(result.zones) == 2
     for z, zone in enumerate(result.zones):
-        assert f"Zone {z + 1}: evenness {zone['summary']:.2f} dB" in printed
+        assert f"Zone {z + 1}: evenness {zone['summary']:.1f} dB" in printed
     assert result.design.to_dict()["gridElevation"] == result.grid_elevation
     assert fractions and fractions == sorted(fractions) and fractions[-1] == 1 and 0 <= fractions[0]
