@@ -14,7 +14,8 @@ from ._ksr import (Air, Array, Design, InputError, Scene, Zone, a_weighting, ban
 
 __version__ = _ksr.__version__
 __all__ = ["Air", "Array", "Design", "InputError", "Scene", "Zone", "Prediction", "SectionMap", "PlaneMap",
-           "SplayResult", "a_weighting", "auto_splay", "band_centres", "bands", "box_types", "info", "load_module",
+           "SplayResult", "a_weighting", "auto_splay", "band_centres", "bands", "box_types", "export_sofa", "info",
+           "load_module",
            "module_path", "plane_map", "predict", "section_map"]
 
 _MODULE_BESIDE = _os.path.join(_os.path.dirname(_os.path.abspath(__file__)), "libksr.so")
@@ -154,3 +155,30 @@ def auto_splay(design=None, trim=None, zones=None, audience=None, floor=None, ea
     """
     return SplayResult(_ksr._auto_splay(design, trim, zones, audience, floor, ear_height, slope, allow_zero, max_step,
                                         shade, progress, scene, array))
+
+
+def export_sofa(what, path, filter_gain=None, filter_phase=None):
+    """Writes directivity as an AES69 (SOFA) file, as ksrhost data export does.
+
+    what: a box type id (0..9; types without measured data are refused) ->
+        FreeFieldDirectivityTF 1.1, the pressure at 1 m over the 5 degree
+        sphere in the 21 bands;
+    "all" -> one such file per box type with data into the existing folder
+        path; returns the paths written;
+    an Array -> GeneralTF-E 1.0, one emitter per box at its place, with its
+        type, gain and the filter filter_gain (21 values, dB) and filter_phase
+        (21 values, degrees) applied; flat when not given.
+    Each file replaces the old one only when it is whole (see docs/sofa.md).
+    """
+    path = _os.fspath(path)
+    if isinstance(what, Array):
+        _ksr._export_sofa_array(what, path, filter_gain, filter_phase)
+        return path
+    if filter_gain is not None or filter_phase is not None:
+        raise InputError("filter_gain, filter_phase: a filter goes with an Array, not a box type")
+    if isinstance(what, str) and what == "all":
+        return _ksr._export_sofa_all_types(path)
+    if isinstance(what, bool) or not isinstance(what, int):
+        raise InputError(f"what: expected a box type id, \"all\" or an Array, got {what!r}")
+    _ksr._export_sofa_type(what, path)
+    return path

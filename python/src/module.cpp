@@ -16,6 +16,7 @@
 #include "model/catalogue.h"
 #include "objects.h"
 #include "predict.h"
+#include "sofa.h"
 #include "values.h"
 
 namespace {
@@ -107,4 +108,5 @@ PYBIND11_MODULE(_ksr, m) {
           py::arg("floor"), py::arg("ear_height"), py::arg("slope"), py::arg("allow_zero"), py::arg("max_step"),
           py::arg("shade"), py::arg("progress"), py::arg("scene"), py::arg("array"));
     m.def("_draw_splay", &drawSplay, py::arg("picture_json"), py::arg("path"));
+    bindSofa(m);
 }
