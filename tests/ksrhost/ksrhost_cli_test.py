@@ -1310,36 +1310,40 @@ class Targets(KsrhostCase):
             self.assertFalse(os.path.exists(self.path("proposal.json")), what)
 
 
+def interrupt_and_check(case, args, outputs, signal_number):
+    """Runs ksrhost with args over previous outputs, sends the signal once its
+    outputs are reserved, and checks that it ended by the signal, every
+    previous output is byte for byte as it was and no temporary is left."""
+    previous = {}
+    for name in outputs:
+        previous[name] = f"previous {name}\n".encode()
+        with open(case.path(name), "wb") as f:
+            f.write(previous[name])
+    process = subprocess.Popen(COMMAND + [str(a) for a in args], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    try:
+        deadline = time.monotonic() + 60
+        while not temporaries(case.folder):
+            case.assertIsNone(process.poll(), "ended before its outputs were reserved")
+            case.assertLess(time.monotonic(), deadline)
+            time.sleep(0.002)
+        time.sleep(0.05)
+        process.send_signal(signal_number)
+        status = process.wait(timeout=60)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+    case.assertEqual(status, -signal_number, "the run ended before the signal")
+    for name, content in previous.items():
+        with open(case.path(name), "rb") as f:
+            case.assertEqual(f.read(), content, name)
+    case.assertEqual(temporaries(case.folder), [])
+
+
 class Interruption(KsrhostCase):
     """A signal during a long run leaves every previous output byte for byte
     and no temporary file."""
-
-    def interrupt(self, args, outputs, signal_number):
-        previous = {}
-        for name in outputs:
-            previous[name] = f"previous {name}\n".encode()
-            with open(self.path(name), "wb") as f:
-                f.write(previous[name])
-        process = subprocess.Popen(COMMAND + [str(a) for a in args], stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
-        try:
-            deadline = time.monotonic() + 60
-            while not temporaries(self.folder):
-                self.assertIsNone(process.poll(), "ended before its outputs were reserved")
-                self.assertLess(time.monotonic(), deadline)
-                time.sleep(0.002)
-            time.sleep(0.05)
-            process.send_signal(signal_number)
-            status = process.wait(timeout=60)
-        finally:
-            if process.poll() is None:
-                process.kill()
-                process.wait()
-        self.assertEqual(status, -signal_number, "the run ended before the signal")
-        for name, content in previous.items():
-            with open(self.path(name), "rb") as f:
-                self.assertEqual(f.read(), content, name)
-        self.assertEqual(temporaries(self.folder), [])
 
     def test_a_signal_during_map_predict_or_splay(self):
         seats = self.path("seats.csv")
@@ -1362,7 +1366,7 @@ class Interruption(KsrhostCase):
         ]
         for args, outputs, signal_number in cases:
             with self.subTest(command=args[0], signal=signal_number.name):
-                self.interrupt(args, outputs, signal_number)
+                interrupt_and_check(self, args, outputs, signal_number)
                 for name in os.listdir(self.folder):
                     if name != "seats.csv":
                         os.remove(self.path(name))

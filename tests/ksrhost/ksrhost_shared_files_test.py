@@ -257,26 +257,7 @@ class EverySignal(KsrhostCase):
                 continue
             name = signal.Signals(number).name if number in signal.Signals.__members__.values() else str(number)
             with self.subTest(signal=name):
-                with open(self.path("out.csv"), "wb") as f:
-                    f.write(b"previous results\n")
-                process = subprocess.Popen(cli.COMMAND + args, stdout=subprocess.DEVNULL,
-                                           stderr=subprocess.DEVNULL)
-                try:
-                    deadline = time.monotonic() + 60
-                    while not temporaries(self.folder):
-                        self.assertIsNone(process.poll(), "ended before its output was reserved")
-                        self.assertLess(time.monotonic(), deadline)
-                        time.sleep(0.002)
-                    time.sleep(0.05)
-                    process.send_signal(number)
-                    status = process.wait(timeout=60)
-                finally:
-                    if process.poll() is None:
-                        process.kill()
-                        process.wait()
-                self.assertEqual(status, -number, "the run ended before the signal")
-                self.assertEqual(read(self.path("out.csv")), b"previous results\n")
-                self.assertEqual(temporaries(self.folder), [])
+                cli.interrupt_and_check(self, args, ["out.csv"], number)
 
     def test_a_file_size_limit_is_a_clear_error(self):
         args = self.long_predict()
